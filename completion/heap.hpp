@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 
 namespace Heap {
 

@@ -27,10 +27,10 @@
 #include <list>
 #include <unordered_map>
 
-#include "driver/prefs.hpp"
+#include "base/prefs.hpp"
 #include "termination/checker.hpp"
 #include "terms/cp.hpp"
-#include "terms/rewriting.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "terms/substitution.hpp"
 
 namespace Huet {

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "completion/heap.hpp"
-#include "driver/debug.hpp"
-#include "driver/failure.hpp"
-#include "terms/conjectures.hpp"
+#include "base/debug.hpp"
+#include "base/failure.hpp"
+#include "completion/conjectures.hpp"
 #include "terms/terms.hpp"
 
 namespace Huet {

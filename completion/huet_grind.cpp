@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "completion/huet.hpp"
-#include "driver/exit.hpp"
-#include "driver/prefs.hpp"
+#include "base/exit.hpp"
+#include "base/prefs.hpp"
 
 namespace Huet {
 namespace {

@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "completion/huet.hpp"
-#include "driver/prefs.hpp"
+#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "termination/orient.hpp"
 #include "terms/cp.hpp"
-#include "terms/rewriting.hpp"
+#include "completion/traced_rewriting.hpp"
 
 namespace Huet {
 namespace {

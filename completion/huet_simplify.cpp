@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "completion/huet.hpp"
-#include "terms/rewriting.hpp"
+#include "completion/traced_rewriting.hpp"
 
 namespace Huet {
 namespace {

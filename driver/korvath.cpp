@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "driver/exit.hpp"
-#include "driver/failure.hpp"
+#include "base/exit.hpp"
+#include "base/failure.hpp"
 #include "driver/main.hpp"
 #include "termination/checker.hpp"
 

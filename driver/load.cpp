@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/debug.hpp"
-#include "driver/failure.hpp"
+#include "base/debug.hpp"
+#include "base/failure.hpp"
 #include "driver/main.hpp"
 #include "io/lexer.hpp"
 #include "io/parser.hpp"

@@ -13,9 +13,9 @@
 #include <functional>
 #include <optional>
 
-#include "driver/debug.hpp"
-#include "driver/exit.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/exit.hpp"
+#include "base/prefs.hpp"
 #include "termination/checker.hpp"
 
 namespace Main {

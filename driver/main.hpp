@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "io/tptp.hpp"
-#include "terms/conjectures.hpp"
+#include "completion/conjectures.hpp"
 #include "terms/terms.hpp"
 
 namespace Main {

@@ -3,11 +3,11 @@
 // the file closes with a line on standard error.  The engine's signal that every conjecture is
 // decided skips straight to that line.
 #include "completion/huet.hpp"
-#include "driver/debug.hpp"
+#include "base/debug.hpp"
 #include "driver/main.hpp"
-#include "driver/prefs.hpp"
+#include "base/prefs.hpp"
 #include "termination/orient.hpp"
-#include "terms/conjectures.hpp"
+#include "completion/conjectures.hpp"
 
 namespace Main {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 #include "terms/terms.hpp"
 
 namespace Parser {

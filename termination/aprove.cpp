@@ -24,9 +24,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "driver/debug.hpp"
-#include "driver/failure.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/failure.hpp"
+#include "base/prefs.hpp"
 
 extern char** environ;
 

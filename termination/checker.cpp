@@ -18,10 +18,10 @@
 #include <limits>
 #include <unordered_set>
 
-#include "driver/debug.hpp"
-#include "driver/exit.hpp"
-#include "driver/failure.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/exit.hpp"
+#include "base/failure.hpp"
+#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "termination/learning.hpp"
 #include "termination/tpa.hpp"

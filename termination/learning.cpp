@@ -16,8 +16,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "terms/substitution.hpp"
 

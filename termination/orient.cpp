@@ -12,8 +12,8 @@
 #include <limits>
 #include <unordered_set>
 
-#include "driver/failure.hpp"
-#include "driver/prefs.hpp"
+#include "base/failure.hpp"
+#include "base/prefs.hpp"
 #include "termination/checker.hpp"
 #include "termination/learning.hpp"
 #include "terms/substitution.hpp"

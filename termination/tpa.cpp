@@ -1,9 +1,9 @@
 // The TPA client: one prover process per question.
 #include "termination/tpa.hpp"
 
-#include "driver/debug.hpp"
-#include "driver/failure.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/failure.hpp"
+#include "base/prefs.hpp"
 
 namespace Tpa {
 

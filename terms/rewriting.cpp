@@ -20,9 +20,6 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
-#include "io/print.hpp"
 #include "terms/substitution.hpp"
 
 namespace Rewriting {
@@ -333,21 +330,6 @@ std::optional<Term> rewrite(const std::vector<Rule>& rules, const Term& t) {
 Term norm(const std::vector<Rule>& rules, const Term& t) {
   if (t.is_var() || rules.empty()) return t;
   return run_normalizer(rules, t);
-}
-
-Term normalize(const std::vector<Rule>& rules, const Term& t) {
-  using Debug::Level;
-  if (Prefs::debug_rewriting) {
-    Debug::debug_l(Level::trace, [] { return "Normalizing with rules: "; });
-    Debug::debug_l(Level::trace, [&] {
-      return Print::string_of_relation(Print::string_of_rule, Print::f_empty, Print::f_empty,
-                                       rules);
-    });
-  }
-  Term n = norm(rules, t);
-  if (Prefs::debug_rewriting)
-    Debug::debug_l(Level::trace, [&] { return Print::string_of_rewrite(t, n); });
-  return n;
 }
 
 }  // namespace Rewriting

@@ -16,7 +16,7 @@
 #include "completion/huet.hpp"
 #include "termination/learning.hpp"
 #include "terms/cp.hpp"
-#include "terms/rewriting.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "terms/terms.hpp"
 #include "tests/unit/term_text.hpp"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 #include "io/lexer.hpp"
 #include "io/parser.hpp"
 #include "io/print.hpp"

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/exit.hpp"
-#include "driver/failure.hpp"
+#include "base/exit.hpp"
+#include "base/failure.hpp"
 #include "fake_provers.hpp"
 #include "termination/checker.hpp"
 

@@ -1,9 +1,9 @@
 // Conjecture decision and its report blocks.
-#include "terms/conjectures.hpp"
+#include "completion/conjectures.hpp"
 
 #include <gtest/gtest.h>
 
-#include "driver/debug.hpp"
+#include "base/debug.hpp"
 #include "tests/unit/term_text.hpp"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "completion/huet.hpp"
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/prefs.hpp"
 #include "terms/cp.hpp"
 #include "terms/rewriting.hpp"
 #include "tests/unit/term_text.hpp"

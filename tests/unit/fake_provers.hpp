@@ -17,8 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/prefs.hpp"
 #include "termination/aprove.hpp"
 #include "termination/checker.hpp"
 #include "termination/learning.hpp"

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/prefs.hpp"
 #include "io/print.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/debug.hpp"
-#include "driver/failure.hpp"
+#include "base/debug.hpp"
+#include "base/failure.hpp"
 #include "driver/main.hpp"
 #include "io/print.hpp"
 

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 #include "fake_provers.hpp"
 #include "termination/learning.hpp"
 

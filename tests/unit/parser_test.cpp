@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 #include "io/print.hpp"
 
 namespace {

@@ -1,12 +1,13 @@
 // Root steps, innermost normalization and the normalization trace.
+#include "completion/traced_rewriting.hpp"
 #include "terms/rewriting.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "driver/debug.hpp"
-#include "driver/prefs.hpp"
+#include "base/debug.hpp"
+#include "base/prefs.hpp"
 #include "tests/unit/term_text.hpp"
 
 namespace {

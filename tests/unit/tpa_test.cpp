@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 #include "fake_provers.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/prefs.hpp"
+#include "base/prefs.hpp"
 
 namespace Prefs {
 

@@ -1,5 +1,5 @@
 // Exit actions.  See exit.hpp for the two exit paths and why they are kept apart.
-#include "driver/exit.hpp"
+#include "base/exit.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -5,13 +5,13 @@
 // at level quiet: the verdict, the two rewrite sequences joined by " = " or " != ", and a closing
 // rule.  The semi-decision, run during the search, only trusts equal normal forms; the full
 // decision, run on a complete system, also trusts different ones.
-#include "terms/conjectures.hpp"
+#include "completion/conjectures.hpp"
 
 #include <string>
 
-#include "driver/debug.hpp"
+#include "base/debug.hpp"
 #include "io/print.hpp"
-#include "terms/rewriting.hpp"
+#include "completion/traced_rewriting.hpp"
 
 namespace Conjectures {
 

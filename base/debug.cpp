@@ -1,10 +1,10 @@
 // Diagnostics: level filter, channel choice and one unbuffered write per message.
-#include "driver/debug.hpp"
+#include "base/debug.hpp"
 
 #include <cerrno>
 #include <unistd.h>
 
-#include "driver/failure.hpp"
+#include "base/failure.hpp"
 
 namespace Debug {
 
