@@ -23,7 +23,9 @@
 #include "base/failure.hpp"
 #include "base/prefs.hpp"
 #include "io/print.hpp"
+#include "termination/aprove.hpp"
 #include "termination/learning.hpp"
+#include "termination/process.hpp"
 #include "termination/tpa.hpp"
 #include "terms/substitution.hpp"
 
@@ -46,8 +48,8 @@ long orientations = 0;
 namespace {
 
 const CheckerClient clients[] = {
-    {"AProVE", "aprove", Aprove::get_handle, Aprove::tell, Aprove::ask, Aprove::shutdown},
-    {"TPA", "tpa", Tpa::get_handle, Tpa::tell, Tpa::ask, Tpa::shutdown},
+    {"AProVE", "aprove", Aprove::get_handle, Aprove::ask, Aprove::shutdown},
+    {"TPA", "tpa", Tpa::get_handle, Tpa::ask, Tpa::shutdown},
 };
 
 const CheckerClient& selected() {
@@ -125,15 +127,11 @@ const CheckerClient& client(Kind kind) {
   return clients[kind == Kind::AProVE ? 0 : 1];
 }
 
-Aprove::ProverHandle& get_handle(const std::string& command) {
+Process::ProverHandle& get_handle(const std::string& command) {
   return selected().get_handle(command);
 }
 
-void tell(Aprove::ProverHandle& handle, const std::string& text) {
-  selected().tell(handle, text);
-}
-
-Status::CheckerStatus ask(Aprove::ProverHandle& handle) {
+Status::CheckerStatus ask(Process::ProverHandle& handle) {
   return selected().ask(handle);
 }
 
@@ -155,12 +153,12 @@ bool is_terminating(const std::vector<Terms::Rule>& rules,
                     const std::vector<Terms::Variable>& vars) {
   if (rules.empty()) throw Korvath::Failure("Testing empty TRS for termination");
   const auto [vars_text, rules_text] = question_texts(rules, vars);
-  Aprove::ProverHandle& handle = Checker::get_handle(aprove_command);
+  Process::ProverHandle& handle = Checker::get_handle(aprove_command);
   ++checker_calls;
   if (Prefs::debug_checker)
     Debug::debug_l(Debug::Level::trace, [] { return "tell: " + std::to_string(checker_calls); });
-  Checker::tell(handle, vars_text);
-  Checker::tell(handle, rules_text);
+  Process::tell(handle, vars_text);
+  Process::tell(handle, rules_text);
   const double before = time_of_day();
   const Status::CheckerStatus status = Checker::ask(handle);
   const double wait = time_of_day() - before;
@@ -185,7 +183,7 @@ void initialize() {
   if (initialized) return;
   initialized = true;
   Korvath::add_exit_action(shutdown);
-  Korvath::add_signal_exit_action(Aprove::stop_all_provers_from_signal);
+  Korvath::add_signal_exit_action(Process::stop_all_from_signal);
 }
 
 }  // namespace Checker

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "termination/aprove.hpp"
+#include "termination/process.hpp"
 #include "termination/status.hpp"
 #include "terms/terms.hpp"
 
@@ -48,17 +48,15 @@ void shutdown();
 struct CheckerClient {
   const char* name;             // "AProVE" or "TPA"
   const char* default_command;  // "aprove" or "tpa"
-  Aprove::ProverHandle& (*get_handle)(const std::string& command);
-  void (*tell)(Aprove::ProverHandle& handle, const std::string& text);
-  Status::CheckerStatus (*ask)(Aprove::ProverHandle& handle);
+  Process::ProverHandle& (*get_handle)(const std::string& command);
+  Status::CheckerStatus (*ask)(Process::ProverHandle& handle);
   void (*shutdown)();
 };
 const CheckerClient& client(Kind kind);
 
 // The operations of the client selected by current_checker at the time of the call.
-Aprove::ProverHandle& get_handle(const std::string& command);
-void tell(Aprove::ProverHandle& handle, const std::string& text);
-Status::CheckerStatus ask(Aprove::ProverHandle& handle);
+Process::ProverHandle& get_handle(const std::string& command);
+Status::CheckerStatus ask(Process::ProverHandle& handle);
 
 // Wall-clock time of day in seconds, with microsecond resolution.
 double time_of_day();

@@ -7,18 +7,18 @@
 
 namespace Tpa {
 
-std::optional<Aprove::ProverHandle> tpa_process;
+std::optional<Process::ProverHandle> tpa_process;
 
-Aprove::ProverHandle start(const std::string& command) {
-  return Aprove::start(command, "TPA");
+Process::ProverHandle start(const std::string& command) {
+  return Process::start(command, "TPA");
 }
 
-void stop(Aprove::ProverHandle& handle) {
-  Aprove::stop(handle);
+void stop(Process::ProverHandle& handle) {
+  Process::stop(handle);
   tpa_process.reset();
 }
 
-Aprove::ProverHandle& get_handle(const std::string& command) {
+Process::ProverHandle& get_handle(const std::string& command) {
   if (Prefs::debug_checker)
     Debug::debug_l(Debug::Level::trace, [&] { return "Starting TPA (" + command + ") ..."; });
   // Only a failed question leaves a process recorded; it must not outlive its handle.
@@ -27,20 +27,14 @@ Aprove::ProverHandle& get_handle(const std::string& command) {
   return *tpa_process;
 }
 
-void tell(Aprove::ProverHandle& handle, const std::string& text) {
-  if (Prefs::debug_checker) Debug::maybe_debug(Debug::Level::trace, text);
-  handle.pending += text;
+std::string read_answer(Process::ProverHandle& handle) {
   handle.pending += '\n';
+  Process::flush(handle);
+  Process::close_to_prover(handle);
+  return Process::read_line(handle, "the answer line");
 }
 
-std::string read_answer(Aprove::ProverHandle& handle) {
-  handle.pending += '\n';
-  Aprove::flush(handle);
-  Aprove::close_to_prover(handle);
-  return Aprove::read_line(handle, "the answer line");
-}
-
-Status::CheckerStatus ask(Aprove::ProverHandle& handle) {
+Status::CheckerStatus ask(Process::ProverHandle& handle) {
   const std::string line = Tpa::read_answer(handle);
   Status::CheckerStatus status;
   if (line == "YES")

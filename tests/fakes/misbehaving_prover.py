@@ -2,12 +2,14 @@
 """Termination provers that misbehave, for korvath's robustness tests.
 
 Usage: misbehaving_prover.py --mode MODE [--tpa] [--log FILE] [--starts FILE] [--answer WORD]
+                             [--delay SECONDS] [--linger SECONDS]
 
 It speaks the AProVE protocol (a question ends with a line "."; three answer lines) unless --tpa
 is given (a question ends with the end of input; one answer line).  The verdict it sends, where a
 mode sends one, is --answer (default "true", or "YES" with --tpa).  --log FILE appends every byte
 read from standard input to FILE; --starts FILE appends a line "start <pid>" when the process
-starts (before anything else).
+starts (before anything else).  --delay waits that long before each answer; --linger waits that
+long at the end of its input before exiting (default 0, or 30 in slow-exit mode).
 
 Modes:
   garbage              answers "I am not a prover" (then, for AProVE, two more lines).
@@ -18,8 +20,8 @@ Modes:
   pieces               answers correctly, but writes the answer a few bytes at a time with pauses.
   no-final-lf          answers, leaving out the line feed after its last answer line, and exits.
   flood-stderr         writes about 1 MiB to its standard error, then answers correctly.
-  slow-exit            answers every question correctly, but at the end of its input waits 30 s
-                       before exiting (a prover that is slow to stop).
+  slow-exit            answers every question correctly, but lingers at the end of its input
+                       (a prover that is slow to stop).
 """
 import os
 import signal
@@ -28,12 +30,14 @@ import time
 
 
 def parse_args(argv):
-    options = {"mode": None, "tpa": False, "log": None, "starts": None, "answer": None}
+    options = {"mode": None, "tpa": False, "log": None, "starts": None, "answer": None,
+               "delay": "0", "linger": None}
     i = 0
     while i < len(argv):
         if argv[i] == "--tpa":
             options["tpa"] = True
-        elif argv[i] in ("--mode", "--log", "--starts", "--answer") and i + 1 < len(argv):
+        elif argv[i] in ("--mode", "--log", "--starts", "--answer", "--delay", "--linger") \
+                and i + 1 < len(argv):
             options[argv[i][2:]] = argv[i + 1]
             i += 1
         else:
@@ -42,6 +46,8 @@ def parse_args(argv):
         i += 1
     if options["answer"] is None:
         options["answer"] = "YES" if options["tpa"] else "true"
+    if options["linger"] is None:
+        options["linger"] = "30" if options["mode"] == "slow-exit" else "0"
     return options
 
 
@@ -90,6 +96,7 @@ def main():
         while True:
             time.sleep(3600)
     while reader.question(tpa):
+        time.sleep(float(options["delay"]))
         if mode == "garbage":
             out("I am not a prover\n" if tpa else "I am not a prover\nsecond\nthird\n")
         elif mode == "exit-after-reading":
@@ -115,8 +122,7 @@ def main():
             return 64
         if tpa:
             break
-    if mode == "slow-exit":
-        time.sleep(30)
+    time.sleep(float(options["linger"]))
     return 0
 
 

@@ -64,6 +64,30 @@ class Signals(harness.KorvathCase):
                 self.assertEqual(r.leftovers, [], r)
                 self.assert_pids_gone(harness.started_pids(self.path("starts.log")))
 
+    def test_the_time_out_during_the_exit_keeps_the_message_and_its_status(self):
+        # The prover lingers 5 s at the end of its input, so stopping it takes korvath's whole
+        # grace time, and the 1 s time-out fires while korvath waits for it.  The text that
+        # decides the status must already be out by then, and the status must be its own.
+        self.write("split.tptp", SPLIT)
+        cases = [
+            ("fatal error", "--mode garbage --delay 0.5 --linger 5", 2,
+             'Fatal error: exception Failure("Error communicating with AProVE: responded with '
+             'I am not a prover")\n'),
+            ("all solved", "--mode slow-exit --linger 5", 0, "All conjectures solved.\n"),
+        ]
+        for name, fake_arguments, status, last_words in cases:
+            with self.subTest(case=name):
+                if os.path.exists(self.path("starts.log")):
+                    os.unlink(self.path("starts.log"))
+                command = "%s %s --starts %s" % (harness.MISBEHAVING, fake_arguments,
+                                                 self.path("starts.log"))
+                r = harness.run(["-t", "1", "--complete", "--cmd", command, "split.tptp"],
+                                self.work, timeout=20)
+                self.assert_clean_exit(r, status)
+                self.assertTrue(r.err.endswith(last_words), r)
+                self.assertNotIn("Timeout", r.err, r)
+                self.assert_pids_gone(harness.started_pids(self.path("starts.log")))
+
     def test_every_exit_path_stops_the_prover(self):
         # A first file starts a well-behaved prover (kept running between questions); then the
         # run ends in each of the possible ways.

@@ -19,9 +19,9 @@ using Status::CheckerStatus;
 class AproveClient : public ::testing::Test {
  protected:
   // One question (x -> ... a one-rule set) through the client, returning the verdict.
-  CheckerStatus ask_once(Aprove::ProverHandle& handle) {
-    Aprove::tell(handle, "(VAR X0)");
-    Aprove::tell(handle, "(RULES \nf(X0) -> X0)");
+  CheckerStatus ask_once(Process::ProverHandle& handle) {
+    Process::tell(handle, "(VAR X0)");
+    Process::tell(handle, "(RULES \nf(X0) -> X0)");
     return Aprove::ask(handle);
   }
 
@@ -41,9 +41,9 @@ class AproveClient : public ::testing::Test {
 
 TEST_F(AproveClient, SendsTheQuestionAsOneBlockEndedByAPeriodLine) {
   const std::string log = dir.file("log");
-  Aprove::ProverHandle& handle = Aprove::get_handle(fake_prover("--log " + log));
-  Aprove::tell(handle, "(VAR X0)");
-  Aprove::tell(handle, "(RULES \nf(X0,e) -> X0\ng(a) -> b)");
+  Process::ProverHandle& handle = Aprove::get_handle(fake_prover("--log " + log));
+  Process::tell(handle, "(VAR X0)");
+  Process::tell(handle, "(RULES \nf(X0,e) -> X0\ng(a) -> b)");
   EXPECT_EQ(handle.pending, "(VAR X0)\n(RULES \nf(X0,e) -> X0\ng(a) -> b)\n");
   EXPECT_EQ(Aprove::ask(handle), CheckerStatus::YES);
   EXPECT_EQ(read_file(log), "(VAR X0)\n(RULES \nf(X0,e) -> X0\ng(a) -> b)\n.\n");
@@ -55,9 +55,9 @@ TEST_F(AproveClient, ReusesOneProcessWhileTheCommandStaysTheSame) {
   Prefs::debug_checker = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
-  Aprove::ProverHandle& first = Aprove::get_handle(command);
+  Process::ProverHandle& first = Aprove::get_handle(command);
   EXPECT_EQ(ask_once(first), CheckerStatus::YES);
-  Aprove::ProverHandle& second = Aprove::get_handle(command);
+  Process::ProverHandle& second = Aprove::get_handle(command);
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(ask_once(second), CheckerStatus::YES);
   EXPECT_EQ(capture.text(),
@@ -141,7 +141,7 @@ TEST_F(AproveClient, AnyOtherFirstLineFailsAndKeepsTheProverRunning) {
 
 TEST_F(AproveClient, AProverThatExitedBeforeReadingIsABrokenPipeNamingTheCommand) {
   const std::string command = misbehaving("--mode exit-before-reading");
-  Aprove::ProverHandle& handle = Aprove::get_handle(command);
+  Process::ProverHandle& handle = Aprove::get_handle(command);
   FakeProvers::wait_until_exited(handle.pid);
   EXPECT_EQ(failure_of(command),
             "The termination prover `" + command +
@@ -190,7 +190,7 @@ TEST_F(AproveClient, AProverFloodingItsStandardErrorStillAnswers) {
 TEST_F(AproveClient, ShutdownEndsProversThatIgnoreTheEndOfTheirInput) {
   for (const char* mode : {"never-answers", "slow-exit"}) {
     const std::string starts = dir.file(std::string("starts-") + mode);
-    Aprove::ProverHandle& handle =
+    Process::ProverHandle& handle =
         Aprove::get_handle(misbehaving(std::string("--mode ") + mode + " --starts " + starts));
     if (std::string(mode) == "slow-exit") {
       EXPECT_EQ(ask_once(handle), CheckerStatus::YES);

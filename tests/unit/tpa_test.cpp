@@ -19,9 +19,9 @@ using Status::CheckerStatus;
 class TpaClient : public ::testing::Test {
  protected:
   CheckerStatus ask_once(const std::string& command) {
-    Aprove::ProverHandle& handle = Tpa::get_handle(command);
-    Tpa::tell(handle, "(VAR X0)");
-    Tpa::tell(handle, "(RULES \nf(X0) -> X0)");
+    Process::ProverHandle& handle = Tpa::get_handle(command);
+    Process::tell(handle, "(VAR X0)");
+    Process::tell(handle, "(RULES \nf(X0) -> X0)");
     return Tpa::ask(handle);
   }
 
@@ -52,10 +52,10 @@ TEST_F(TpaClient, EveryQuestionStartsAndEndsItsOwnProcess) {
   FakeProvers::StderrCapture capture;
   std::vector<pid_t> shells;
   for (int i = 0; i < 2; ++i) {
-    Aprove::ProverHandle& handle = Tpa::get_handle(command);
+    Process::ProverHandle& handle = Tpa::get_handle(command);
     shells.push_back(handle.pid);
-    Tpa::tell(handle, "(VAR X0)");
-    Tpa::tell(handle, "(RULES \nf(X0) -> X0)");
+    Process::tell(handle, "(VAR X0)");
+    Process::tell(handle, "(RULES \nf(X0) -> X0)");
     EXPECT_EQ(Tpa::ask(handle), CheckerStatus::YES);
     EXPECT_FALSE(Tpa::tpa_process.has_value());
     EXPECT_TRUE(FakeProvers::reaped(shells.back()));
@@ -118,9 +118,9 @@ TEST_F(TpaClient, AProverThatEndsItsOutputBeforeAnsweringIsAnEndOfFileFailure) {
 
 TEST_F(TpaClient, AProverThatExitedBeforeReadingIsABrokenPipe) {
   const std::string command = misbehaving("--tpa --mode exit-before-reading");
-  Aprove::ProverHandle& handle = Tpa::get_handle(command);
+  Process::ProverHandle& handle = Tpa::get_handle(command);
   FakeProvers::wait_until_exited(handle.pid);
-  Tpa::tell(handle, "(VAR X0)");
+  Process::tell(handle, "(VAR X0)");
   try {
     Tpa::ask(handle);
     FAIL() << "no failure";
