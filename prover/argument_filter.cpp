@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lpo.hpp"
+#include "restrict_warning.hpp"
 
 namespace Termination {
 
@@ -45,6 +46,8 @@ bool FilteredLpoComparer::weakly_greater(TermId s, TermId t) {
   return fs == ft || rpo_greater(scratch_, rpo_, fs, ft);
 }
 
+// "..." + std::to_string(...) trips a GCC 12 false positive (see restrict_warning.hpp).
+KORVATH_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string describe_filter(const Signature& signature, const ArgumentFilter& filter,
                             const std::vector<SymbolId>& shown) {
   std::string out;
@@ -63,5 +66,6 @@ std::string describe_filter(const Signature& signature, const ArgumentFilter& fi
   }
   return out;
 }
+KORVATH_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace Termination

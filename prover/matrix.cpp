@@ -1,6 +1,8 @@
 // Evaluation of matrix interpretations with overflow checks (see matrix.hpp).
 #include "matrix.hpp"
 
+#include "restrict_warning.hpp"
+
 namespace Termination {
 namespace {
 
@@ -47,6 +49,8 @@ bool compare(const TermBank& bank, const MatrixInterpretation& interpretation, T
   return true;
 }
 
+// "..." + std::to_string(...) trips a GCC 12 false positive (see restrict_warning.hpp).
+KORVATH_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string render(const std::vector<std::int64_t>& values, int rows, int columns) {
   std::string out = rows > 1 ? "[" : "";
   for (int i = 0; i < rows; ++i) {
@@ -57,6 +61,7 @@ std::string render(const std::vector<std::int64_t>& values, int rows, int column
   }
   return out + (rows > 1 ? "]" : "");
 }
+KORVATH_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace
 

@@ -21,7 +21,7 @@ Options parse_options(const std::vector<std::string>& args) {
   bool one_shot = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, {}};
+    if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, false, {}};
     if (a == "--tpa") {
       one_shot = true;
     } else if (a == "--trace") {

@@ -54,14 +54,20 @@ TEST(Orderings, FindExactlyTheExpectedOrientations) {
     Trs trs = parse_problem(c.text);
     auto lpo = find_lpo(trs, deadline);
     EXPECT_EQ(lpo.has_value(), c.lpo);
-    if (lpo) EXPECT_TRUE(lpo_orients(trs, *lpo));
+    if (lpo) {
+      EXPECT_TRUE(lpo_orients(trs, *lpo));
+    }
     auto kbo = find_kbo(trs, deadline);
     EXPECT_EQ(kbo.has_value(), c.kbo);
-    if (kbo) EXPECT_TRUE(kbo_orients(trs, *kbo));
+    if (kbo) {
+      EXPECT_TRUE(kbo_orients(trs, *kbo));
+    }
     PolyConstraints constraints{trs.rules, {}, {}};
     auto poly = find_linear_interpretation(trs, constraints, PolyShape{2, 3, true}, deadline);
     EXPECT_EQ(poly.has_value(), c.poly);
-    if (poly) EXPECT_TRUE(poly_orients(trs, PolyProof{*poly}));
+    if (poly) {
+      EXPECT_TRUE(poly_orients(trs, PolyProof{*poly}));
+    }
   }
 }
 

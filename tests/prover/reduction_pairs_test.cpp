@@ -20,7 +20,7 @@ TEST(FilteredLpo, ComparesFilteredTerms) {
   Trs trs = parse_problem("(VAR x y)\n(RULES \nf(g(x),y) -> h(x))");
   int n = trs.signature.size();
   SymbolId f = trs.signature.find("f"), g = trs.signature.find("g"), h = trs.signature.find("h");
-  FilteredLpo order{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)}, Levels(n, 0)};
+  FilteredLpo order{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)}, Levels(n, 0), {}};
   order.filter.kept[f] = {0};
   order.filter.kept[g] = {0};
   order.filter.kept[h] = {0};
@@ -172,7 +172,7 @@ TEST(FilteredUsableRules, ZeroCoefficientsDropTheRulesBehindThem) {
   EXPECT_TRUE(step_removes(problem, step));
 
   // The same with an LPO that filters the second argument of f# away.
-  FilteredLpo lpo{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)}, Levels(n, 0)};
+  FilteredLpo lpo{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)}, Levels(n, 0), {}};
   for (SymbolId f = 0; f < n; ++f)
     for (int i = 0; i < sig.arity(f); ++i) lpo.filter.kept[f].push_back(i);
   lpo.filter.kept[sig.find("f#")] = {0};
