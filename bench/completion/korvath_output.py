@@ -48,6 +48,7 @@ class KorvathRun:
     outcome: str = ERROR
     detail: str = ""
     rules: list = field(default_factory=list)  # of (lhs text, rhs text), last completion block
+    systems: list = field(default_factory=list)  # the rules of every completion block, in order
     completions: int = 0
     verdicts: list = field(default_factory=list)
     all_solved: bool = False
@@ -74,6 +75,9 @@ def _scan_stderr(text, run):
         line = lines[i]
         if line == COMPLETION_BANNER:
             rules, i = [], i + 1
+            # The empty system is printed as one empty line.
+            if i + 1 < len(lines) and lines[i] == "" and lines[i + 1] == STARS:
+                i += 1
             while i < len(lines) and lines[i] != STARS:
                 sides = lines[i].split(" -> ")
                 if len(sides) != 2:
@@ -84,6 +88,7 @@ def _scan_stderr(text, run):
             if i == len(lines):
                 run.faults.append("completion block not closed")
             run.rules, seen_completion = rules, True
+            run.systems.append(rules)
             run.completions += 1
         elif line in (TRUE_BANNER, FALSE_BANNER):
             body = lines[i + 1] if i + 1 < len(lines) else ""

@@ -42,6 +42,15 @@ class ClassifyTest(unittest.TestCase):
                          [(False, True, False), (True, False, True)])
         self.assertEqual((run.verdicts[1].lhs, run.verdicts[1].rhs_nf), ("f(a,b)", "f(b,a)"))
 
+    def test_every_completion_block_and_the_empty_system(self):
+        # --find-all prints several blocks; the empty system is printed as one empty line.
+        two = COMPLETION.replace("All conjectures solved.\n", "") + ko.COMPLETION_BANNER + \
+            "\n\n" + ko.STARS + "\n" + ko.ALL_SOLVED + "\n"
+        run = ko.classify(STATS, two, 0, False)
+        self.assertEqual(run.outcome, ko.COMPLETED)
+        self.assertEqual(run.systems, [[("f(e,X0)", "X0"), ("i(i(X0))", "X0")], []])
+        self.assertEqual(run.rules, [])
+
     def test_outcomes(self):
         decided = "**** CONJECTURE: FALSE ***\na -->! b = b !<-- b\n" + ko.STARS + "\n" + \
             ko.ALL_SOLVED + "\n"
