@@ -35,12 +35,16 @@ struct Statistics {
 class CheckerFront : public ::testing::Test {
  protected:
   void SetUp() override {
+    reset_statistics();
+    Checker::use_aprove();
+  }
+
+  void reset_statistics() {
     Checker::checker_calls = Checker::checker_yes = Checker::checker_no = 0;
     Checker::checker_unknown = 0;
     Checker::checker_time = Checker::checker_max_time = 0.0;
     Checker::checker_yes_time = Checker::checker_yes_max_time = 0.0;
     Checker::checker_min_time = std::numeric_limits<double>::max();
-    Checker::use_aprove();
   }
 
   FakeProvers::Settings settings;
@@ -66,49 +70,55 @@ TEST_F(CheckerFront, AnEmptyRuleListFailsAndChangesNothing) {
   EXPECT_FALSE(Aprove::aprove_process.has_value());
 }
 
-TEST_F(CheckerFront, AYesIsCountedTimedAndRegisteredAsTerminating) {
-  Checker::aprove_command = fake_prover("--default YES");
-  const std::vector<Rule> rules = one_rule("checker_yes");
-  EXPECT_TRUE(Checker::is_terminating(rules, {Terms::Variable{Terms::Name::intern("X"), 0}}));
-  const Statistics s = Statistics::now();
-  EXPECT_EQ(s.calls, 1);
-  EXPECT_EQ(s.yes, 1);
-  EXPECT_EQ(s.no + s.unknown, 0);
-  EXPECT_GT(s.time, 0.0);
-  EXPECT_EQ(s.min_time, s.time);
-  EXPECT_EQ(s.max_time, s.time);
-  EXPECT_EQ(s.yes_time, s.time);
-  EXPECT_EQ(s.yes_max_time, s.time);
-  EXPECT_TRUE(Learning::recall_terminating_trs(rules));
-  EXPECT_FALSE(Learning::recall_nonterminating_trs(rules));
+// Each verdict is counted and timed once; YES and NO are registered in the knowledge cache (so
+// orientation never asks about the rules again), UNKNOWN is not (a later question may settle it).
+TEST_F(CheckerFront, EachVerdictIsCountedTimedAndRegisteredAsItSays) {
+  const struct {
+    const char* answer;  // the fake's answer
+    const char* symbol;  // a symbol of the case's own, so the cache of other cases never interferes
+    bool terminating;    // what is_terminating returns
+    long yes, no, unknown;
+    bool registered_terminating, registered_nonterminating;
+  } cases[] = {
+      {"YES", "checker_yes", true, 1, 0, 0, true, false},
+      {"NO", "checker_no", false, 0, 1, 0, false, true},
+      {"TIMEOUT", "checker_timeout", false, 0, 0, 1, false, false},
+      {"MAYBE", "checker_maybe", false, 0, 0, 1, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    reset_statistics();
+    Checker::aprove_command = fake_prover(std::string("--default ") + c.answer);
+    const std::vector<Rule> rules = one_rule(c.symbol);
+    EXPECT_EQ(Checker::is_terminating(rules, {Terms::Variable{Terms::Name::intern("X"), 0}}),
+              c.terminating);
+    const Statistics s = Statistics::now();
+    EXPECT_EQ(s.calls, 1);
+    EXPECT_EQ(s.yes, c.yes);
+    EXPECT_EQ(s.no, c.no);
+    EXPECT_EQ(s.unknown, c.unknown);
+    EXPECT_GT(s.time, 0.0);
+    EXPECT_EQ(s.min_time, s.time);
+    EXPECT_EQ(s.max_time, s.time);
+    EXPECT_EQ(s.yes_time, c.yes ? s.time : 0.0);
+    EXPECT_EQ(s.yes_max_time, c.yes ? s.time : 0.0);
+    EXPECT_EQ(Learning::recall_terminating_trs(rules), c.registered_terminating);
+    EXPECT_EQ(Learning::recall_nonterminating_trs(rules), c.registered_nonterminating);
+  }
 }
 
-TEST_F(CheckerFront, ANoIsCountedAndRegisteredAsNonTerminating) {
-  Checker::aprove_command = fake_prover("--default NO");
-  const std::vector<Rule> rules = one_rule("checker_no");
-  EXPECT_FALSE(Checker::is_terminating(rules, {}));
-  const Statistics s = Statistics::now();
-  EXPECT_EQ(s.calls, 1);
-  EXPECT_EQ(s.no, 1);
-  EXPECT_EQ(s.yes + s.unknown, 0);
-  EXPECT_EQ(s.yes_time, 0.0);
-  EXPECT_EQ(s.min_time, s.time);
-  EXPECT_TRUE(Learning::recall_nonterminating_trs(rules));
-  EXPECT_FALSE(Learning::recall_terminating_trs(rules));
-}
-
-TEST_F(CheckerFront, AnUnknownIsCountedAndNotRegisteredSoItIsAskedAgain) {
+TEST_F(CheckerFront, StatisticsAddUpOverQuestions) {
   Checker::aprove_command = fake_prover("--default TIMEOUT");
-  const std::vector<Rule> rules = one_rule("checker_unknown");
+  const std::vector<Rule> rules = one_rule("checker_twice");
   EXPECT_FALSE(Checker::is_terminating(rules, {}));
+  const double first = Checker::checker_time;
   EXPECT_FALSE(Checker::is_terminating(rules, {}));
   const Statistics s = Statistics::now();
   EXPECT_EQ(s.calls, 2);
   EXPECT_EQ(s.unknown, 2);
-  EXPECT_EQ(s.yes + s.no, 0);
+  EXPECT_GT(s.time, first);
   EXPECT_LE(s.min_time, s.max_time);
-  EXPECT_FALSE(Learning::recall_nonterminating_trs(rules));
-  EXPECT_FALSE(Learning::recall_terminating_trs(rules));
+  EXPECT_DOUBLE_EQ(s.time, s.min_time + s.max_time);
 }
 
 // The text with the wait at the end of every "ask: " line replaced by "W", after checking that
@@ -212,19 +222,26 @@ TEST_F(CheckerFront, AsksTpaWhenItIsSelected) {
   EXPECT_FALSE(Tpa::tpa_process.has_value());
 }
 
-TEST_F(CheckerFront, TheClientTableAndTheOptions) {
-  EXPECT_STREQ(Checker::client(Checker::Kind::AProVE).name, "AProVE");
-  EXPECT_STREQ(Checker::client(Checker::Kind::AProVE).default_command, "aprove");
-  EXPECT_STREQ(Checker::client(Checker::Kind::TPA).name, "TPA");
-  EXPECT_STREQ(Checker::client(Checker::Kind::TPA).default_command, "tpa");
-  Checker::aprove_command = "X";
-  Checker::use_tpa();
-  EXPECT_EQ(Checker::aprove_command, "tpa");
-  Checker::aprove_command = "X";
-  Checker::use_aprove();
-  EXPECT_EQ(Checker::aprove_command, "aprove");
-  EXPECT_EQ(Checker::current_checker, Checker::Kind::AProVE);
-  EXPECT_EQ(Checker::checker_name(), "AProVE");
+// Selecting a prover client sets its name (as the statistics show it) and drops a command given
+// before, so "--cmd X --tpa" asks "tpa".
+TEST_F(CheckerFront, SelectingAClientSetsItsNameAndItsDefaultCommand) {
+  const struct {
+    void (*select)();
+    Checker::Kind kind;
+    const char* name;
+    const char* command;
+  } cases[] = {
+      {Checker::use_tpa, Checker::Kind::TPA, "TPA", "tpa"},
+      {Checker::use_aprove, Checker::Kind::AProVE, "AProVE", "aprove"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Checker::aprove_command = "X";
+    c.select();
+    EXPECT_EQ(Checker::current_checker, c.kind);
+    EXPECT_EQ(Checker::checker_name(), c.name);
+    EXPECT_EQ(Checker::aprove_command, c.command);
+  }
 }
 
 TEST_F(CheckerFront, AFailureWhileTellingCountsTheQuestionOnlyAndRegistersNothing) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -12,6 +11,7 @@
 #include "base/debug.hpp"
 #include "base/prefs.hpp"
 #include "io/print.hpp"
+#include "term_text.hpp"
 
 namespace {
 
@@ -20,48 +20,12 @@ using Huet::Rules;
 using Terms::Rule;
 using Terms::Term;
 
-// Terms in the rendering syntax: an upper-case name ending in digits is a variable (X0 is X with
-// suffix 0), everything else a symbol with optional arguments.
-class Reader {
- public:
-  explicit Reader(std::string_view text) : text_(text) {}
-  Term term() {
-    size_t start = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])))) ++pos_;
-    std::string name(text_.substr(start, pos_ - start));
-    if (std::isupper(static_cast<unsigned char>(name[0]))) {
-      size_t digits = name.find_first_of("0123456789");
-      return Terms::var(name.substr(0, digits), std::stol(name.substr(digits)));
-    }
-    std::vector<Term> args;
-    if (pos_ < text_.size() && text_[pos_] == '(') {
-      do {
-        ++pos_;
-        args.push_back(term());
-      } while (text_[pos_] == ',');
-      ++pos_;  // ')'
-    }
-    return Terms::app(Terms::Name::intern(name), std::move(args));
-  }
+using TermText::term;
 
- private:
-  std::string_view text_;
-  size_t pos_ = 0;
-};
-
-Term t(std::string_view text) {
-  return Reader(text).term();
-}
-
-// "l -> r" or "l = r".
+// "l -> r" for a rule, "l = r" for an equation.
 Rule rule(std::string_view text) {
-  size_t arrow = text.find(" -> ");
-  size_t width = 4;
-  if (arrow == std::string_view::npos) {
-    arrow = text.find(" = ");
-    width = 3;
-  }
-  return Rule{t(text.substr(0, arrow)), t(text.substr(arrow + width))};
+  return text.find(" -> ") != std::string_view::npos ? TermText::rule(text)
+                                                     : TermText::equation(text);
 }
 
 Rules rules(std::initializer_list<const char*> texts) {
@@ -171,7 +135,7 @@ TEST_F(HuetTest, MaxExpMeasure) {
       {"X0", 0},          {"a", 1},           {"f(X0)", 1},      {"f(f(f(X0)))", 3},
       {"g(f(f(X0)))", 2}, {"f(X0,f(Y0))", 2}, {"f(g(f(a)))", 1}, {"f(a,f(b,f(c,X0)))", 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(Huet::max_exp_term(t(c.term)), c.measure) << c.term;
+  for (const auto& c : cases) EXPECT_EQ(Huet::max_exp_term(term(c.term)), c.measure) << c.term;
   EXPECT_EQ(Huet::max_exp_eqs({}), 0);
   EXPECT_EQ(Huet::max_exp_eqs(rules({"X0 -> Y0"})), 0);
   EXPECT_EQ(Huet::max_exp_eqs(rules({"a -> f(f(X0))", "g(g(g(X0))) -> b"})), 3);
@@ -296,7 +260,7 @@ TEST_F(HuetTest, SimplifyResultOrders) {
   auto unmarked = heap_of(rules({"f(a) -> c", "g(X0) -> h(a)", "k(a) -> d", "t(X0) -> a"}));
   Rules marked = rules({"p(a) -> e", "m(X0) -> n(a)", "s(a,a) -> e", "r(X0) -> a"});
   Equations pending = flagged({{"u = v", true}, {"w = z", false}});
-  auto [equations, new_marked] = Huet::simplify(t("a"), t("b"), pending, *unmarked, marked);
+  auto [equations, new_marked] = Huet::simplify(term("a"), term("b"), pending, *unmarked, marked);
   EXPECT_EQ(texts(equations), (std::vector<std::string>{"+ s(b,b) = e", "+ p(b) = e", "+ k(b) = d",
                                                         "+ f(b) = c", "+ w = z", "+ u = v"}));
   EXPECT_EQ(texts(new_marked), (std::vector<std::string>{"r(X0) -> b", "m(X0) -> n(b)"}));
@@ -314,11 +278,11 @@ TEST_F(HuetTest, SimplifyComposesWithTheOldRules) {
   // c(X0) -> d(X0) (old, unmarked) applies.
   auto unmarked = heap_of(rules({"c(X0) -> d(X0)"}));
   auto [equations, marked] =
-      Huet::simplify(t("a"), t("b"), {}, *unmarked, rules({"g(X0) -> c(a)"}));
+      Huet::simplify(term("a"), term("b"), {}, *unmarked, rules({"g(X0) -> c(a)"}));
   EXPECT_TRUE(equations.empty());
   EXPECT_EQ(texts(marked), (std::vector<std::string>{"g(X0) -> d(b)"}));
   auto [none, nothing] =
-      Huet::simplify(t("a"), t("b"), flagged({{"x = y", true}}), *heap_of({}), {});
+      Huet::simplify(term("a"), term("b"), flagged({{"x = y", true}}), *heap_of({}), {});
   EXPECT_EQ(texts(none), (std::vector<std::string>{"+ x = y"}));
   EXPECT_TRUE(nothing.empty());
 }

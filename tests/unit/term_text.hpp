@@ -2,8 +2,8 @@
 //
 // A name that starts with an upper-case letter and ends in digits is a variable (X0, Y12: name
 // X or Y, suffix 0 or 12); any other name is a symbol, followed by an optional parenthesised,
-// comma-separated argument list.  Rules are written "l -> r".  Malformed text aborts the test
-// program, since it is a fault of the test itself.
+// comma-separated argument list.  Rules are written "l -> r", equations "l = r".  Malformed text
+// aborts the test program, since it is a fault of the test itself.
 #pragma once
 
 #include <algorithm>
@@ -81,13 +81,23 @@ inline Terms::Term term(std::string_view text) {
   return t;
 }
 
-inline Terms::Rule rule(std::string_view text) {
+// Two terms with the word between them ("l -> r", "l = r").
+inline Terms::Rule sides(std::string_view text, std::string_view between) {
   Reader r(text);
   Terms::Term l = r.term();
-  r.expect("->");
+  r.expect(between);
   Terms::Term rhs = r.term();
   r.end();
   return {l, rhs};
+}
+
+inline Terms::Rule rule(std::string_view text) {
+  return sides(text, "->");
+}
+
+// An equation "l = r", as a pair of sides.
+inline Terms::Rule equation(std::string_view text) {
+  return sides(text, "=");
 }
 
 inline std::vector<Terms::Rule> rules(std::initializer_list<std::string_view> texts) {
