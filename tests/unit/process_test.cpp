@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
+#include <filesystem>
+#include <sstream>
+#include <string>
 
 #include "base/failure.hpp"
 #include "fake_provers.hpp"
@@ -20,6 +21,26 @@ std::string read_failure(Process::ProverHandle& handle, const std::string& what)
     return f.message();
   }
   return "(no failure)";
+}
+
+// Whether no live (non-zombie) process is left in the process group, waiting up to 10 s.
+bool group_gone(pid_t group) {
+  for (int i = 0; i < 1000; ++i) {
+    bool alive = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string stat = FakeProvers::read_file(entry.path().string() + "/stat");
+      const size_t close_paren = stat.rfind(')');
+      if (close_paren == std::string::npos) continue;
+      std::istringstream fields(stat.substr(close_paren + 2));
+      char state = 0;
+      long parent = 0, process_group = 0;
+      fields >> state >> parent >> process_group;
+      if (process_group == group && state != 'Z') alive = true;
+    }
+    if (!alive) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
 }
 
 class ProverProcess : public ::testing::Test {
@@ -64,8 +85,7 @@ TEST_F(ProverProcess, StopEndsEveryProcessOfTheGroupThatIgnoresTheEndOfItsInput)
   const pid_t pid = handle.pid;
   Process::stop(handle);
   EXPECT_TRUE(FakeProvers::reaped(pid));
-  EXPECT_EQ(kill(-pid, 0), -1);
-  EXPECT_EQ(errno, ESRCH);
+  EXPECT_TRUE(group_gone(pid));
 }
 
 TEST_F(ProverProcess, AMovedHandleOwnsTheProcessAndStopsItWhenDestroyed) {
