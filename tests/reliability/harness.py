@@ -23,6 +23,7 @@ import time
 import unittest
 
 PR_SET_CHILD_SUBREAPER = 36
+DYING_SECONDS = 2  # how long a killed prover may take to die after korvath's end
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 FAKES = os.path.join(SOURCE_DIR, "tests", "fakes")
@@ -97,7 +98,14 @@ def _collect_leftovers(korvath_children):
     and every zombie that was korvath's own child (korvath did not reap it).  Zombies of the
     prover's own children are not korvath's to reap: killed with the prover's process group, they
     come here once their parent is gone."""
+    # The prover runs under a shell that korvath reaps; the prover itself, killed with the shell's
+    # process group, may take a moment to die after korvath has exited (longer on a busy machine
+    # or under the sanitizers).  A process korvath really left behind is still running after it.
     found = _children()
+    deadline = time.monotonic() + DYING_SECONDS
+    while any(p[1] != "Z" for p in found) and time.monotonic() < deadline:
+        time.sleep(0.02)
+        found = _children()
     leftovers = [p for p in found if p[1] != "Z" or p[0] in korvath_children]
     # Their own children (a prover's shell keeps it as its child) come here when their parent is
     # killed: kill each whole process group, then reap until nothing is left.
