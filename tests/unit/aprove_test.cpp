@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "base/exit.hpp"
 #include "base/failure.hpp"
+#include "child_process.hpp"
 #include "fake_provers.hpp"
 #include "termination/checker.hpp"
 
@@ -210,25 +213,15 @@ TEST_F(AproveClient, ShutdownWithoutAProverDoesNothing) {
 }
 
 // Runs body in a child process and returns the child's wait status; the prover pid the body
-// reports through the pipe is stored in prover.
+// reports is stored in prover.
 template <class Body>
 int in_child(Body body, pid_t& prover) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    body(fds[1]);
-    _exit(99);
-  }
-  close(fds[1]);
+  const ChildProcess::Ending ending = ChildProcess::run(body);
   prover = -1;
-  EXPECT_EQ(read(fds[0], &prover, sizeof prover), static_cast<ssize_t>(sizeof prover));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return status;
+  EXPECT_EQ(ending.report.size(), sizeof prover);
+  if (ending.report.size() == sizeof prover)
+    std::memcpy(&prover, ending.report.data(), sizeof prover);
+  return ending.wait_status;
 }
 
 // In a child: start a prover that ignores the end of its input, report its pid, then leave.

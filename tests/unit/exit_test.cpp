@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -12,37 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "child_process.hpp"
+
 namespace {
 
-struct Ending {
-  int status;  // the exit status, or -1 when the child did not exit normally
-  std::string stderr_text;
-};
-
-// Runs body in a child process whose standard error is a pipe, and returns how it ended.
+// Runs body in a child process with its standard error captured.
 template <class Body>
-Ending in_child(Body body) {
-  int fds[2];
-  EXPECT_EQ(pipe(fds), 0);
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    dup2(fds[1], STDERR_FILENO);
-    close(fds[1]);
-    body();
-    _exit(99);
-  }
-  close(fds[1]);
-  Ending ending{-1, ""};
-  char chunk[256];
-  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
-    ending.stderr_text.append(chunk, static_cast<size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (WIFEXITED(status)) ending.status = WEXITSTATUS(status);
-  return ending;
+ChildProcess::Ending in_child(Body body) {
+  return ChildProcess::run([&](int) { body(); }, true);
 }
 
 void say(const char* text) {
@@ -55,36 +31,36 @@ void on_alarm(int) {
 }
 
 TEST(ExitPaths, TheLastWordsComeBeforeTheExitActionsRun) {
-  const Ending ending = in_child([] {
+  const ChildProcess::Ending ending = in_child([] {
     Korvath::add_exit_action([] { say("action\n"); });
     Korvath::exit_program(2, "Fatal error: exception Failure(\"x\")\n");
   });
-  EXPECT_EQ(ending.status, 2);
+  EXPECT_EQ(ending.status(), 2);
   EXPECT_EQ(ending.stderr_text, "Fatal error: exception Failure(\"x\")\naction\n");
 }
 
 TEST(ExitPaths, ATimeOutDuringTheExitWritesNothingAndKeepsTheStatus) {
   for (int status : {0, 2}) {
     SCOPED_TRACE(status);
-    const Ending ending = in_child([status] {
+    const ChildProcess::Ending ending = in_child([status] {
       std::signal(SIGALRM, on_alarm);
       Korvath::add_signal_exit_action([] { say("signal action\n"); });
       // The alarm fires while an exit action runs, as while korvath waits for a slow prover.
       Korvath::add_exit_action([] { raise(SIGALRM); });
       Korvath::exit_program(status, status == 0 ? "" : "last words\n");
     });
-    EXPECT_EQ(ending.status, status);
+    EXPECT_EQ(ending.status(), status);
     EXPECT_EQ(ending.stderr_text, status == 0 ? "signal action\n" : "last words\nsignal action\n");
   }
 }
 
 TEST(ExitPaths, ATimeOutBeforeAnyExitWritesItsTextAndStatus) {
-  const Ending ending = in_child([] {
+  const ChildProcess::Ending ending = in_child([] {
     std::signal(SIGALRM, on_alarm);
     Korvath::add_signal_exit_action([] { say("signal action\n"); });
     raise(SIGALRM);
   });
-  EXPECT_EQ(ending.status, 1);
+  EXPECT_EQ(ending.status(), 1);
   EXPECT_EQ(ending.stderr_text, "Timeout\nsignal action\n");
 }
 
