@@ -17,7 +17,8 @@ proves the input theory), and each conjecture verdict must agree with the system
   Examples          korvath with the real korvath-termination on every file of examples/.
   PublicCompletion  the same on the problems of ../shared/bench/completion listed in
                     public_completion.txt (those completed within a second each when the list was
-                    made).  Skipped, with a message, when ../shared is absent.
+                    made).  Skipped, with a message, when the shared data are absent
+                    (../shared, or $KORVATH_SHARED when set).
 
 Usage: recheck_test.py KORVATH PROVER [unittest arguments]
 """
@@ -34,7 +35,10 @@ from completion import korvath_output, recheck  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 CASES_DIR = os.path.join(SOURCE_DIR, "tests", "e2e", "cases")
 EXAMPLES_DIR = os.path.join(SOURCE_DIR, "examples")
-PUBLIC_DIR = os.path.join(os.path.dirname(SOURCE_DIR), "shared", "bench", "completion")
+# The shared data: $KORVATH_SHARED when set (relative to the project root), else ../shared.
+SHARED_DIR = os.path.join(SOURCE_DIR,
+                          os.environ.get("KORVATH_SHARED", os.path.join("..", "shared")))
+PUBLIC_DIR = os.path.normpath(os.path.join(SHARED_DIR, "bench", "completion"))
 PROBLEM_SUFFIXES = (".tptp", ".p")
 SKIP_STATUS = 77  # ctest's SKIP_RETURN_CODE for this script
 RUN_SECONDS = 60  # korvath's own -t limit for one real run; ctest's TIMEOUT guards the whole test
@@ -173,8 +177,8 @@ def main():
     KORVATH, PROVER = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     rest = [sys.argv[0]] + sys.argv[3:]
     if "PublicCompletion" in rest and not os.path.isdir(PUBLIC_DIR):
-        print(f"skipped: the public completion problems are not at {PUBLIC_DIR} "
-              "(../shared/bench/completion relative to the project root)")
+        print(f"skipped: the public completion problems are not at {PUBLIC_DIR} (../shared/bench/"
+              "completion from the project root, or $KORVATH_SHARED/bench/completion)")
         return SKIP_STATUS
     program = unittest.main(argv=rest, verbosity=2, exit=False)
     return 0 if program.result.wasSuccessful() else 1
