@@ -1,7 +1,8 @@
-// Loading a problem file: the file is read through to its end by the clause reader, the clauses
-// are classified by status (each class in the reverse of file order, the order the engine
-// expects), axioms and hypotheses become equations and conjectures become conjecture values,
-// and the input is listed at level debug.  The listings are built only when they are shown.
+// Loading a problem file: the file is read through to its end by the clause reader, every symbol
+// is checked to have one arity throughout, the clauses are classified by status (each class in the
+// reverse of file order, the order the engine expects), axioms and hypotheses become equations and
+// conjectures become conjecture values, and the input is listed at level debug.  The listings are
+// built only when they are shown.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "base/debug.hpp"
 #include "base/failure.hpp"
 #include "driver/main.hpp"
+#include "io/arity.hpp"
 #include "io/lexer.hpp"
 #include "io/parser.hpp"
 #include "io/print.hpp"
@@ -126,6 +128,7 @@ std::pair<bool, Terms::Equation> equation_of_clause(bool negative_allowed,
 
 Problem load(const std::string& path) {
   const std::vector<Tptp::Clause> clauses = read_clauses(path);
+  Arity::check(clauses);
   const auto [axiom_clauses, hypothesis_clauses, conjecture_clauses] = separate(clauses);
   Problem problem;
   for (const Tptp::Clause& c : axiom_clauses)

@@ -3,13 +3,18 @@
 // Only identifiers and comments are longer than two bytes, so longest match reduces to: read a
 // whole identifier and then check it against the keywords (a keyword wins its tie with the
 // identifier rule); "++" and "--" need one byte of lookahead; a comment needs the next line feed.
+// A byte that starts no token, no comment and no white space is refused on the spot: dropping it
+// would change the meaning of the text (g\xc3\xa9(a) would read as g(a)).
 // Whether the rest of the input holds a line feed is remembered, so a last line full of "%"
 // bytes is scanned once, not once per byte.
 #include "io/lexer.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "base/failure.hpp"
 
 namespace Lexer {
 
@@ -161,10 +166,21 @@ Token token(Buffer& buffer) {
         continue;
       }
     }
-    // White space, or a byte that no rule matches (including a comment sign without a line
-    // feed after it): skipped on its own.
+    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+      throw Korvath::SystemError("Syntax error in " + buffer.source_name() + " at line " +
+                                 std::to_string(line) + ", column " + std::to_string(column) +
+                                 ": unexpected byte " + describe_byte(c));
     buffer.advance(1);
   }
+}
+
+std::string describe_byte(int byte) {
+  char text[16];
+  if (byte > 0x20 && byte < 0x7F)
+    std::snprintf(text, sizeof text, "'%c' (0x%02X)", byte, static_cast<unsigned>(byte));
+  else
+    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(byte) & 0xFFu);
+  return text;
 }
 
 std::string describe(const Token& token) {

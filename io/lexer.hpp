@@ -3,10 +3,11 @@
 // A problem file is cut into tokens by twenty rules tried at each position: the longest stretch
 // that some rule matches is taken, and on a tie the earlier rule wins.  Keywords are therefore
 // reserved ("axiom" is always AXIOM) while longer identifiers ("axioms") and other cases
-// ("Axiom") are ordinary identifiers.  White space, comments and every byte that no rule
-// matches are skipped, so the lexer never rejects its input.  A comment runs from "#" or "%" to
-// the next line feed; without a line feed before the end of the input it is no comment, and
-// only its first byte is skipped.
+// ("Axiom") are ordinary identifiers.  White space (space, tab, line feed, carriage return and
+// form feed) and comments are skipped.  A comment runs from "#" or "%" to the next line feed;
+// without a line feed before the end of the input it is no comment.  Any other byte that no rule
+// matches (a digit or "_" starting a token, "=", a lone "+", a non-ASCII byte, a control byte, a
+// comment sign with no line feed after it) is refused: the reader never guesses.
 #pragma once
 
 #include <cstddef>
@@ -91,9 +92,13 @@ class Buffer {
   long column_ = 1;
 };
 
-// The next token of the buffer.  Never fails on any input (a read error of the source passes
-// through).
+// The next token of the buffer.  Throws Korvath::SystemError ("Syntax error in NAME at line L,
+// column C: unexpected byte B") at a byte that starts no token, comment or white space; a read
+// error of the source passes through.
 Token token(Buffer& buffer);
+
+// A byte for messages: printable ASCII quoted with its code ("'=' (0x3D)"), others as "0xC3".
+std::string describe_byte(int byte);
 
 // A short human-readable form of a token for messages: the identifier, a quoted keyword or
 // punctuation, or "end of file".

@@ -7,6 +7,7 @@ Large files are generated in a temporary directory at test time.
 """
 import os
 import random
+import threading
 
 import harness
 
@@ -31,11 +32,13 @@ class HostileInput(harness.KorvathCase):
         self.write("a.tptp", b"input_clause(a,axiom,[++equal(f(a),a)]).\n\x00\xff\xfe" +
                    bytes(range(256)) * 8)
         self.assert_fatal(harness.run(["a.tptp"], self.work, timeout=10), "a.tptp")
-        # NUL and other bytes no rule matches are skipped between tokens.
-        self.write("b.tptp", b"input_clause(\x00b,\x01axiom,[\xff++equal(f(a),\x7fa)]).\n")
-        r = harness.run(["b.tptp"], self.work, timeout=10)
-        self.assert_clean_exit(r, 0)
-        self.assertEqual(r.err, "All conjectures solved.\n", r)
+        # A byte that no rule matches is refused where it stands, never skipped: skipping would
+        # change the meaning of the text.
+        for data, where in ((b"input_clause(\x00b,axiom,[++equal(f(a),a)]).\n", "column 14"),
+                            (b"input_clause(b,axiom,[++equal(f(a),g\xc3\xa9(a))]).\n",
+                             "column 37: unexpected byte 0xC3")):
+            self.write("b.tptp", data)
+            self.assert_fatal(harness.run(["b.tptp"], self.work, timeout=10), where)
 
     def test_hundred_megabytes_of_comments_are_read_in_constant_memory(self):
         line = "% " + "x" * 97 + "\n"
@@ -134,11 +137,31 @@ class HostileInput(harness.KorvathCase):
         self.assertEqual(twice.err, once.err + once.err)
         self.assertEqual(twice.out.count("On branch:"), 2)
 
+    def test_endless_input_of_unknown_bytes_is_refused_at_the_first(self):
+        r = harness.run(["/dev/zero"], self.work, timeout=10)
+        self.assert_fatal(r, "line 1, column 1: unexpected byte 0x00")
+        self.assertLess(r.max_rss_kb, 64 * 1024)
+
     def test_endless_input_is_stopped_by_a_signal(self):
-        # /dev/zero never ends and its bytes are all skipped: the reader keeps reading, in
-        # constant memory, until it is told to stop.
-        r = harness.run(["/dev/zero"], self.work, timeout=10,
-                        signal_at=(harness.after(0.3), 15))
+        # An endless stream of white space: the reader keeps reading, in constant memory, until
+        # it is told to stop.
+        fifo = self.path("endless.tptp")
+        os.mkfifo(fifo)
+        stop = threading.Event()
+
+        def feed():
+            try:
+                with open(fifo, "wb") as f:
+                    while not stop.is_set():
+                        f.write(b" " * 65536)
+            except OSError:
+                pass
+
+        feeder = threading.Thread(target=feed, daemon=True)
+        feeder.start()
+        r = harness.run([fifo], self.work, timeout=10, signal_at=(harness.after(0.3), 15))
+        stop.set()
+        feeder.join(5)
         self.assert_clean_exit(r, 143)
         self.assertLess(r.max_rss_kb, 64 * 1024)
 

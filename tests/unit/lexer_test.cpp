@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.hpp"
+
 namespace {
 
 using Lexer::Kind;
@@ -94,24 +96,45 @@ TEST(LexerTest, PunctuationAndLongestMatch) {
   const Case cases[] = {
       {"()[].,", "( ) [ ] . , EOF"},
       {"++equal --equal", "++ EQUAL -- EQUAL EOF"},
-      {"+++equal", "++ EQUAL EOF"},
-      {"+ +equal", "EQUAL EOF"},
       {"----", "-- -- EOF"},
-      {"+-+-", "EOF"},
       {"", "EOF"},
   };
   for (const Case& c : cases) EXPECT_EQ(lex(c.input), c.tokens) << c.input;
 }
 
-TEST(LexerTest, SkippedBytes) {
+// The failure that lexing text ends with, or "" when it lexes to the end.
+std::string refusal(const std::string& text) {
+  try {
+    lex(text);
+    return "";
+  } catch (const Korvath::Error& e) {
+    return e.description();
+  }
+}
+
+// Every byte that starts no token, comment or white space is refused where it stands; a form
+// feed counts as white space.
+TEST(LexerTest, RefusesBytesThatNoRuleMatches) {
   const Case cases[] = {
-      {"f(1)", "L:f ( ) EOF"},      {"_x", "L:x EOF"},
-      {"1abc", "L:abc EOF"},        {"a=b!c", "L:a L:b L:c EOF"},
-      {"\xc3\xa9t\xe9", "L:t EOF"}, {"a\fb\vc", "L:a L:b L:c EOF"},
-      {"a \t\r\nb", "L:a L:b EOF"},
+      {"f(1)", "line 1, column 3: unexpected byte '1' (0x31)"},
+      {"_x", "line 1, column 1: unexpected byte '_' (0x5F)"},
+      {"a=b", "line 1, column 2: unexpected byte '=' (0x3D)"},
+      {"a !b", "line 1, column 3: unexpected byte '!' (0x21)"},
+      {"g\xc3\xa9(a)", "line 1, column 2: unexpected byte 0xC3"},
+      {"a\n\xffz", "line 2, column 1: unexpected byte 0xFF"},
+      {"a\vb", "line 1, column 2: unexpected byte 0x0B"},
+      {"+equal", "line 1, column 1: unexpected byte '+' (0x2B)"},
+      {"+++equal", "line 1, column 3: unexpected byte '+' (0x2B)"},
+      {"- -", "line 1, column 1: unexpected byte '-' (0x2D)"},
+      {"a\x7f", "line 1, column 2: unexpected byte 0x7F"},
+      {"a\n% done", "line 2, column 1: unexpected byte '%' (0x25)"},
+      {"# x(y)", "line 1, column 1: unexpected byte '#' (0x23)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(lex(c.input), c.tokens) << c.input;
-  EXPECT_EQ(lex(std::string("a\0b", 3)), "L:a L:b EOF");
+  for (const Case& c : cases)
+    EXPECT_EQ(refusal(c.input), std::string("Syntax error in t at ") + c.tokens) << c.input;
+  EXPECT_EQ(refusal(std::string("a\0b", 3)),
+            "Syntax error in t at line 1, column 2: unexpected byte 0x00");
+  EXPECT_EQ(lex("a\fb \t\r\nc"), "L:a L:b L:c EOF");
 }
 
 TEST(LexerTest, Comments) {
@@ -121,11 +144,7 @@ TEST(LexerTest, Comments) {
       {"a % c\nb # d\nc", "L:a L:b L:c EOF"},
       {"%\n", "EOF"},
       {"a\n% done\n", "L:a EOF"},
-      // Without a final line feed the sign alone is skipped and the rest is read.
-      {"a\n% done", "L:a L:done EOF"},
-      {"a\n# x(y)", "L:a L:x ( L:y ) EOF"},
-      {"%%%", "EOF"},
-      {"% a\n%b", "L:b EOF"},
+      {"%%%\n", "EOF"},
       {"%a %b\n", "EOF"},
       {"%a\r\nb", "L:b EOF"},
   };
@@ -147,7 +166,7 @@ TEST(LexerTest, Positions) {
 // Reads in chunks of a few bytes, so that tokens and comments straddle chunk boundaries.
 TEST(LexerTest, ChunkedInputGivesTheSameTokens) {
   const std::string text =
-      "input_clause(axioms_1, axiom, [++equal(f(X,Y), g(Y))]).\n% comment\n+++equal # x";
+      "input_clause(axioms_1, axiom, [++equal(f(X,Y), g(Y))]).\n% comment\n++equal # x\n";
   for (size_t chunk : {1, 2, 3, 7}) {
     size_t at = 0;
     Lexer::Buffer buffer(
@@ -180,8 +199,9 @@ TEST(LexerTest, ChunkedInputGivesTheSameTokens) {
 TEST(LexerTest, LongIdentifiersAndUnterminatedComments) {
   std::string name(10000, 'a');
   EXPECT_EQ(lex(name + " " + "Z" + name), "L:" + name + " U:Z" + name + " EOF");
-  // A long last line of comment signs without a line feed is skipped byte by byte.
-  EXPECT_EQ(lex("x\n" + std::string(200000, '%') + "y"), "L:x L:y EOF");
+  // A long last line of comment signs without a line feed is looked at once, not once per byte.
+  EXPECT_EQ(refusal("x\n" + std::string(200000, '%') + "y"),
+            "Syntax error in t at line 2, column 1: unexpected byte '%' (0x25)");
 }
 
 TEST(LexerTest, DescribesTokensForMessages) {

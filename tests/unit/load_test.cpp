@@ -17,8 +17,7 @@ using Terms::constant;
 // Writes text to a fresh file in the test's temporary directory and returns its path.
 std::string write_file(const std::string& name, const std::string& text) {
   // ctest runs each test in its own process, in parallel: the process id keeps their files apart.
-  std::string path =
-      testing::TempDir() + "korvath_load_" + std::to_string(::getpid()) + "_" + name;
+  std::string path = testing::TempDir() + "korvath_load_" + std::to_string(::getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
@@ -221,8 +220,7 @@ TEST(LoadTest, SyntaxErrorsNameTheFile) {
   } catch (const Korvath::SystemError& e) {
     err = e.description();
   }
-  EXPECT_EQ(err, "Syntax error in " + path +
-                     " at line 2, column 3: unexpected 'done', expected 'input_clause'");
+  EXPECT_EQ(err, "Syntax error in " + path + " at line 2, column 1: unexpected byte '%' (0x25)");
 }
 
 TEST(LoadTest, LargeFiles) {
