@@ -26,6 +26,7 @@ class LoopSearch {
       Derivation d = std::move(queue_.front());
       queue_.pop_front();
       if (auto w = loop_in(d)) return w;
+      if (auto w = loop_ahead(d)) return w;
       if (static_cast<int>(d.steps.size()) >= limits_.max_depth) continue;
       extend_forward(d);
       extend_backward(d);
@@ -59,6 +60,33 @@ class LoopSearch {
       if (match(bank_, d.start, u, mu)) return LoopWitness{d.start, d.steps, p};
       if (auto theta = unify(bank_, d.start, u))
         return LoopWitness{apply(bank_, d.start, *theta), d.steps, p};
+    }
+    return std::nullopt;
+  }
+
+  // Rewrites the end of the derivation innermost for a few steps and looks for a loop after
+  // each: narrowing alone would have to reach such a derivation breadth first.
+  std::optional<LoopWitness> loop_ahead(Derivation d) {
+    for (int k = 0; k < limits_.steps_ahead; ++k) {
+      auto step = innermost_step(d.end);
+      if (!step) return std::nullopt;
+      d.end = rewrite_step(trs_, d.end, *step);
+      d.steps.push_back(*step);
+      if (bank_.size(d.end) > limits_.max_term_size) return std::nullopt;
+      if (auto w = loop_in(d)) return w;
+    }
+    return std::nullopt;
+  }
+
+  // Returns: a step at a redex of t with no redex below it, or nothing for a normal form.
+  std::optional<RewriteStep> innermost_step(TermId t) {
+    std::vector<Position> positions = function_positions(bank_, t);
+    for (auto p = positions.rbegin(); p != positions.rend(); ++p) {
+      TermId u = subterm_at(bank_, t, *p);
+      for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) {
+        Substitution sigma;
+        if (match(bank_, trs_.rules[j].lhs, u, sigma)) return RewriteStep{*p, j, {}};
+      }
     }
     return std::nullopt;
   }

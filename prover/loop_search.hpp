@@ -8,7 +8,10 @@
 // derivation with the same steps. A derivation is a loop when s matches a subterm t|p, or when s
 // and t|p unify (instantiate the derivation with the mgu). The search is breadth first, with
 // derivations deduplicated up to variable renaming and bounded by term size, depth, count and
-// the deadline. Its witnesses are replayed by check_loop before they count.
+// the deadline. Each derivation is also continued by a few innermost rewrite steps of its end,
+// checked for a loop after each: this reaches loops whose narrowing chain is long but
+// deterministic (a function that must first compute its argument), without widening the search.
+// Its witnesses are replayed by check_loop before they count.
 #pragma once
 
 #include <optional>
@@ -22,8 +25,9 @@ struct LoopSearchLimits {
   int max_depth = 2;  // rewrite steps in a derivation
   int max_derivations = 200;
   int max_term_size = 40;
-  static LoopSearchLimits quick() { return {2, 300, 40}; }
-  static LoopSearchLimits thorough() { return {12, 30000, 60}; }
+  int steps_ahead = 0;  // innermost rewrite steps tried after each derivation
+  static LoopSearchLimits quick() { return {2, 300, 40, 0}; }
+  static LoopSearchLimits thorough() { return {12, 30000, 60, 16}; }
 };
 
 // Needs: no rule with a variable left side or extra right-side variables.

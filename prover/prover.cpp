@@ -2,6 +2,7 @@
 #include "prover.hpp"
 
 #include <ostream>
+#include <tuple>
 
 #include "dp_search.hpp"
 #include "kbo_search.hpp"
@@ -10,6 +11,7 @@
 #include "matrix_search.hpp"
 #include "poly_search.hpp"
 #include "syntactic.hpp"
+#include "uncurry.hpp"
 
 namespace Termination {
 namespace {
@@ -132,6 +134,7 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   if (prove(trs, deadline, kRpoShare, "rpo", rpo_proof, answer)) return answer;
   if (disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer)) return answer;
   dp_trace = trace_;
+  if (prove_uncurried(trs, deadline, answer)) return answer;
   if (prove(trs, deadline, kDpShare, "dp", dp_proof, answer)) return answer;
   if (prove(trs, deadline, kPolyShare, "poly", poly_proof, answer)) return answer;
   if (prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer)) return answer;
@@ -140,8 +143,8 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   return Answer{Verdict::Maybe, "none", "no technique succeeded", "no proof found\n"};
 }
 
-bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char* name,
-                   Finder finder, Answer& answer) {
+std::optional<TerminationProof> Prover::run(const Trs& trs, const Deadline& deadline, double share,
+                                            const char* name, Finder finder) {
   auto start = Deadline::Clock::now();
   std::optional<TerminationProof> proof;
   try {
@@ -150,12 +153,44 @@ bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char*
     if (deadline.expired()) throw;
   }
   note(name, start, proof ? "found" : "failed");
+  return proof;
+}
+
+bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char* name,
+                   Finder finder, Answer& answer) {
+  auto proof = run(trs, deadline, share, name, finder);
   if (!proof || !accept(trs, *proof, answer, name)) return false;
   if (std::holds_alternative<DpProof>(*proof) || std::holds_alternative<RemovalProof>(*proof))
     return true;
   cache_.push_front(remember(trs.signature, *proof));
   if (cache_.size() > kCacheSize) cache_.pop_back();
   return true;
+}
+
+bool Prover::prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer) {
+  auto uncurrying = uncurry(trs);
+  if (!uncurrying) return false;
+  Trs& system = *uncurrying->system;
+  const std::tuple<const char*, double, Finder> techniques[] = {
+      {"uncurry+lpo", kLpoShare, lpo_proof},
+      {"uncurry+kbo", kKboShare, kbo_proof},
+      {"uncurry+rpo", kRpoShare, rpo_proof},
+      {"uncurry+dp", kDpShare, dp_proof},
+      {"uncurry+poly", kPolyShare, poly_proof},
+      {"uncurry+matrix", kMatrixShare, matrix_proof},
+      {"uncurry+removal", kRemovalShare, removal_proof}};
+  for (const auto& [name, share, finder] : techniques) {
+    auto proof = run(system, deadline, share, name, finder);
+    if (!proof) continue;
+    if (!check_uncurrying(trs, *uncurrying) || !check_proof(system, *proof)) {
+      ++rejections_;
+      continue;
+    }
+    answer = Answer{Verdict::Yes, name, "uncurried, then " + summarize_proof(system, *proof),
+                    "the applicative rules uncurried:\n" + describe_proof(system, *proof)};
+    return true;
+  }
+  return false;
 }
 
 bool Prover::disprove(Trs& trs, const Deadline& deadline, double share,

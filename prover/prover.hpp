@@ -37,6 +37,13 @@ class Prover {
  private:
   Answer search(Trs& trs, const Deadline& deadline);
   using Finder = std::optional<TerminationProof> (*)(const Trs&, const Deadline&);
+  // Returns: what finder found under its share of the budget. Throws: TimeUp when the whole
+  // budget is spent.
+  std::optional<TerminationProof> run(const Trs& trs, const Deadline& deadline, double share,
+                                      const char* name, Finder finder);
+  // Changes: answer, on success. Returns: true iff trs is applicative and the proving
+  // techniques, run on its uncurried form, found a proof that the checker accepts for it.
+  bool prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer);
   // Changes: answer, on success. Returns: true iff finder, run under its share of the budget,
   // found a proof that the checker accepts.
   bool prove(Trs& trs, const Deadline& deadline, double share, const char* name, Finder finder,

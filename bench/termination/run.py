@@ -38,6 +38,7 @@ TECHNIQUES = [
     ("rule removal", "removal"),
     ("loop", "loop"),
     ("no rules", "syntactic"),
+    ("uncurried, then", "uncurry"),
 ]
 
 

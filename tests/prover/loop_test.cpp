@@ -47,6 +47,23 @@ TEST(Loops, NarrowingFindsLoopsThatReplay) {
   }
 }
 
+TEST(Loops, RewritingAheadFindsLongDeterministicLoops) {
+  // The loop needs the rule for f once and the rule for id eight times; narrowing two steps deep
+  // does not get there, rewriting ahead does.
+  Trs trs = parse_problem(
+      "(VAR x y)\n(RULES \n"
+      "f(s(s(s(s(s(s(s(s(x)))))))),y,y) -> f(id(s(s(s(s(s(s(s(s(x))))))))),y,y)\n"
+      "id(s(x)) -> s(id(x))\nid(0) -> 0)");
+  LoopSearchLimits narrow_only = LoopSearchLimits::quick();
+  EXPECT_FALSE(find_loop(trs, Deadline(20000), narrow_only));
+  LoopSearchLimits ahead = narrow_only;
+  ahead.steps_ahead = 16;
+  auto witness = find_loop(trs, Deadline(20000), ahead);
+  ASSERT_TRUE(witness);
+  EXPECT_TRUE(check_loop(trs, *witness));
+  EXPECT_EQ(witness->steps.size(), 9u);
+}
+
 TEST(Loops, ReplayRejectsTamperedWitnesses) {
   Trs trs = parse_problem("(VAR x)\n(RULES \nf(a) -> f(b)\nb -> a\nc -> d)");
   TermId fa = trs.rules[0].lhs;
