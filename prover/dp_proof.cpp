@@ -7,25 +7,27 @@
 #include <optional>
 
 #include "dependency_pairs.hpp"
+#include "overloaded.hpp"
 #include "term_ops.hpp"
 
 namespace Termination {
 namespace {
 
-std::optional<TermId> project(const DpProblem& problem, const DpStep& step, TermId t) {
+std::optional<TermId> project(const DpProblem& problem, const SubtermProjection& pi, TermId t) {
   const TermBank& bank = problem.trs.bank;
   SymbolId f = bank.symbol_of(t);
-  if (f >= static_cast<SymbolId>(step.projection.size())) return std::nullopt;
-  int i = step.projection[f];
+  if (f >= static_cast<SymbolId>(pi.projection.size())) return std::nullopt;
+  int i = pi.projection[f];
   if (i < 0 || i >= static_cast<int>(bank.args(t).size())) return std::nullopt;
   return bank.args(t)[i];
 }
 
-std::optional<std::vector<int>> subterm_removes(const DpProblem& problem, const DpStep& step) {
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const SubtermProjection& pi) {
   std::vector<int> strict;
-  for (int p : step.component) {
-    auto s = project(problem, step, problem.pairs[p].lhs);
-    auto t = project(problem, step, problem.pairs[p].rhs);
+  for (int p : component) {
+    auto s = project(problem, pi, problem.pairs[p].lhs);
+    auto t = project(problem, pi, problem.pairs[p].rhs);
     if (!s || !t || !is_subterm(problem.trs.bank, *t, *s)) return std::nullopt;
     if (*s != *t) strict.push_back(p);
   }
@@ -36,14 +38,15 @@ std::optional<std::vector<int>> subterm_removes(const DpProblem& problem, const 
 // pair regards) decrease weakly, every pair of the component decreases weakly, and the pairs that
 // decrease strictly are the ones removed.
 template <class Regarded, class Weak, class Strict>
-std::optional<std::vector<int>> reduction_pair_removes(const DpProblem& problem, const DpStep& step,
+std::optional<std::vector<int>> reduction_pair_removes(const DpProblem& problem,
+                                                       const std::vector<int>& component,
                                                        Regarded regarded, Weak weakly,
                                                        Strict strictly) {
   const Trs& trs = problem.trs;
-  for (int i : usable_rules(problem, step.component, regarded))
+  for (int i : usable_rules(problem, component, regarded))
     if (!weakly(trs.rules[i].lhs, trs.rules[i].rhs)) return std::nullopt;
   std::vector<int> strict;
-  for (int p : step.component) {
+  for (int p : component) {
     const Rule& pair = problem.pairs[p];
     if (!weakly(pair.lhs, pair.rhs)) return std::nullopt;
     if (strictly(pair.lhs, pair.rhs)) strict.push_back(p);
@@ -53,7 +56,8 @@ std::optional<std::vector<int>> reduction_pair_removes(const DpProblem& problem,
 
 // An interpretation (linear or matrix) as a reduction pair: compares the interpreted sides.
 template <class Interpretation, class Regarded>
-std::optional<std::vector<int>> interpretation_removes(const DpProblem& problem, const DpStep& step,
+std::optional<std::vector<int>> interpretation_removes(const DpProblem& problem,
+                                                       const std::vector<int>& component,
                                                        const Interpretation& interpretation,
                                                        Regarded regarded) {
   const TermBank& bank = problem.trs.bank;
@@ -61,40 +65,43 @@ std::optional<std::vector<int>> interpretation_removes(const DpProblem& problem,
   auto strictly = [&](TermId l, TermId r) {
     return strictly_decreasing(bank, interpretation, l, r);
   };
-  return reduction_pair_removes(problem, step, regarded, weakly, strictly);
+  return reduction_pair_removes(problem, component, regarded, weakly, strictly);
 }
 
-std::optional<std::vector<int>> poly_removes(const DpProblem& problem, const DpStep& step) {
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const LinearPair& pair) {
   const Trs& trs = problem.trs;
-  const LinearInterpretation& interpretation = step.interpretation;
+  const LinearInterpretation& interpretation = pair.interpretation;
   if (!well_formed(trs.signature, interpretation)) return std::nullopt;
   auto regarded = [&](SymbolId f, int i) { return interpretation.coefficients[f][i] != 0; };
-  return interpretation_removes(problem, step, interpretation, regarded);
+  return interpretation_removes(problem, component, interpretation, regarded);
 }
 
-std::optional<std::vector<int>> filtered_lpo_removes(const DpProblem& problem, const DpStep& step) {
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const FilteredLpoPair& pair) {
   const Trs& trs = problem.trs;
-  if (!well_formed(trs.signature, step.lpo)) return std::nullopt;
-  FilteredLpoComparer order(trs.bank, step.lpo);
-  const ArgumentFilter& filter = step.lpo.filter;
+  if (!well_formed(trs.signature, pair.lpo)) return std::nullopt;
+  FilteredLpoComparer order(trs.bank, pair.lpo);
+  const ArgumentFilter& filter = pair.lpo.filter;
   auto regarded = [&](SymbolId f, int a) {
     if (filter.collapse[f] >= 0) return filter.collapse[f] == a;
     return std::find(filter.kept[f].begin(), filter.kept[f].end(), a) != filter.kept[f].end();
   };
   auto weakly = [&](TermId l, TermId r) { return order.weakly_greater(l, r); };
   auto strictly = [&](TermId l, TermId r) { return order.strictly_greater(l, r); };
-  return reduction_pair_removes(problem, step, regarded, weakly, strictly);
+  return reduction_pair_removes(problem, component, regarded, weakly, strictly);
 }
 
-std::optional<std::vector<int>> matrix_removes(const DpProblem& problem, const DpStep& step) {
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const MatrixPair& pair) {
   const Trs& trs = problem.trs;
-  const MatrixInterpretation& interpretation = step.matrix;
+  const MatrixInterpretation& interpretation = pair.matrix;
   if (!well_formed(trs.signature, interpretation)) return std::nullopt;
   auto regarded = [&](SymbolId f, int a) {
     const Matrix& m = interpretation.matrices[f][a];
     return std::any_of(m.begin(), m.end(), [](std::int64_t v) { return v != 0; });
   };
-  return interpretation_removes(problem, step, interpretation, regarded);
+  return interpretation_removes(problem, component, interpretation, regarded);
 }
 
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
@@ -122,28 +129,36 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
   std::string pairs;
   for (int p : step.component) pairs += (pairs.empty() ? "" : ", ") + std::to_string(p + 1);
   std::string out = "component {" + pairs + "}: ";
-  if (step.processor == DpProcessor::SubtermCriterion) {
-    out += "subterm criterion with projection";
-    for (SymbolId f = 0; f < static_cast<SymbolId>(step.projection.size()); ++f)
-      if (step.projection[f] >= 0)
-        out += " pi(" + problem.trs.signature.name(f) +
-               ") = " + std::to_string(step.projection[f] + 1);
-  } else if (step.processor == DpProcessor::FilteredLpo) {
-    auto shown = symbols_of(problem, step);
-    out += "reduction pair, LPO with argument filtering\n    " +
-           describe_filter(problem.trs.signature, step.lpo.filter, shown) + "\n    precedence " +
-           describe_precedence(problem.trs.signature, step.lpo.levels, shown);
-    LpoProof status{step.lpo.levels, step.lpo.status};
-    if (has_status(status)) out += "\n    status " + describe_status(problem.trs.signature, status);
-  } else if (step.processor == DpProcessor::Matrix) {
-    out += "reduction pair, matrix interpretation\n    " +
-           describe_interpretation(problem.trs.signature, step.matrix, "\n    ",
-                                   symbols_of(problem, step));
-  } else {
-    out += "reduction pair, linear interpretation\n    " +
-           describe_interpretation(problem.trs.signature, step.interpretation, "\n    ",
-                                   symbols_of(problem, step));
-  }
+  const Signature& sig = problem.trs.signature;
+  out += std::visit(
+      Overloaded{
+          [&](const SubtermProjection& pi) {
+            std::string text = "subterm criterion with projection";
+            for (SymbolId f = 0; f < static_cast<SymbolId>(pi.projection.size()); ++f)
+              if (pi.projection[f] >= 0)
+                text += " pi(" + sig.name(f) + ") = " + std::to_string(pi.projection[f] + 1);
+            return text;
+          },
+          [&](const LinearPair& pair) {
+            return "reduction pair, linear interpretation\n    " +
+                   describe_interpretation(sig, pair.interpretation, "\n    ",
+                                           symbols_of(problem, step));
+          },
+          [&](const FilteredLpoPair& pair) {
+            auto shown = symbols_of(problem, step);
+            std::string text = "reduction pair, LPO with argument filtering\n    " +
+                               describe_filter(sig, pair.lpo.filter, shown) + "\n    precedence " +
+                               describe_precedence(sig, pair.lpo.levels, shown);
+            LpoProof status{pair.lpo.levels, pair.lpo.status};
+            if (has_status(status)) text += "\n    status " + describe_status(sig, status);
+            return text;
+          },
+          [&](const MatrixPair& pair) {
+            return "reduction pair, matrix interpretation\n    " +
+                   describe_interpretation(sig, pair.matrix, "\n    ", symbols_of(problem, step));
+          },
+      },
+      step.technique);
   auto removed = step_removes(problem, step);
   std::string gone;
   if (removed)
@@ -154,9 +169,9 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
 }  // namespace
 
 std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpStep& step) {
-  auto strict = step.processor == DpProcessor::SubtermCriterion ? subterm_removes(problem, step)
-                : step.processor == DpProcessor::Polynomial     ? poly_removes(problem, step)
-                                                            : filtered_lpo_removes(problem, step);
+  auto strict =
+      std::visit([&](const auto& technique) { return removes(problem, step.component, technique); },
+                 step.technique);
   if (!strict || strict->empty()) return std::nullopt;
   return strict;
 }

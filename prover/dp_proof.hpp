@@ -16,7 +16,9 @@
 // component, the pairs with a proper superterm can be removed (no rule constraints needed).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "argument_filter.hpp"
@@ -26,15 +28,24 @@
 
 namespace Termination {
 
-enum class DpProcessor { SubtermCriterion, Polynomial, FilteredLpo, Matrix };
+// The processors a step may use, each with the parameters the checker needs.
+struct SubtermProjection {
+  std::vector<int> projection;  // argument index by symbol of the extended signature, -1 if none
+};
+struct LinearPair {
+  LinearInterpretation interpretation;  // over the extended signature
+};
+struct FilteredLpoPair {
+  FilteredLpo lpo;  // over the extended signature
+};
+struct MatrixPair {
+  MatrixInterpretation matrix;  // over the extended signature
+};
+using DpTechnique = std::variant<SubtermProjection, LinearPair, FilteredLpoPair, MatrixPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices
-  DpProcessor processor = DpProcessor::SubtermCriterion;
-  std::vector<int> projection;          // by symbol of the extended signature, -1 if none
-  LinearInterpretation interpretation;  // over the extended signature
-  FilteredLpo lpo;                      // over the extended signature
-  MatrixInterpretation matrix;          // over the extended signature
+  DpTechnique technique;
 };
 
 struct DpProof {

@@ -23,7 +23,7 @@ std::optional<DpStep> find_reduction_pair(const DpProblem& problem,
   constraints.filter_usable = true;
   auto interpretation = find_linear_interpretation(problem.trs, constraints, shape, deadline);
   if (!interpretation) return std::nullopt;
-  DpStep step{component, DpProcessor::Polynomial, {}, *interpretation, {}, {}};
+  DpStep step{component, LinearPair{*interpretation}};
   if (!step_removes(problem, step)) return std::nullopt;
   return step;
 }
@@ -36,7 +36,7 @@ std::optional<DpStep> find_filtered_lpo_pair(const DpProblem& problem,
   for (int p : component) pairs.push_back(problem.pairs[p]);
   auto order = find_filtered_lpo(problem.trs, weak, pairs, deadline);
   if (!order) return std::nullopt;
-  DpStep step{component, DpProcessor::FilteredLpo, {}, {}, *order, {}};
+  DpStep step{component, FilteredLpoPair{*order}};
   if (!step_removes(problem, step)) return std::nullopt;
   return step;
 }
@@ -49,7 +49,7 @@ std::optional<DpStep> find_matrix_pair(const DpProblem& problem, const std::vect
   constraints.filter_usable = true;
   auto matrix = find_matrix_interpretation(problem.trs, constraints, shape, deadline);
   if (!matrix) return std::nullopt;
-  DpStep step{component, DpProcessor::Matrix, {}, {}, {}, *matrix};
+  DpStep step{component, MatrixPair{*matrix}};
   if (!step_removes(problem, step)) return std::nullopt;
   return step;
 }
@@ -97,14 +97,11 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
   SatResult result = formula.solve(deadline);
   if (result == SatResult::Interrupted) throw TimeUp{};
   if (result == SatResult::Unsatisfiable) return std::nullopt;
-  DpStep step{component,
-              DpProcessor::SubtermCriterion,
-              std::vector<int>(problem.trs.signature.size(), -1),
-              {}};
+  SubtermProjection pi{std::vector<int>(problem.trs.signature.size(), -1)};
   for (SymbolId f = 0; f < problem.trs.signature.size(); ++f)
     for (std::size_t i = 0; i < choice[f].size(); ++i)
-      if (formula.value(choice[f][i])) step.projection[f] = static_cast<int>(i);
-  return step;
+      if (formula.value(choice[f][i])) pi.projection[f] = static_cast<int>(i);
+  return DpStep{component, pi};
 }
 
 namespace {

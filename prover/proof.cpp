@@ -2,17 +2,11 @@
 #include "proof.hpp"
 
 #include "dp_proof.hpp"
+#include "overloaded.hpp"
 #include "term_ops.hpp"
 
 namespace Termination {
 namespace {
-
-template <class... Ts>
-struct Overloaded : Ts... {
-  using Ts::operator()...;
-};
-template <class... Ts>
-Overloaded(Ts...) -> Overloaded<Ts...>;
 
 std::string rules_block(const Trs& trs) {
   std::string out;
@@ -126,13 +120,20 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int count[4] = {0, 0, 0, 0};
-            for (const DpStep& s : p.steps) ++count[static_cast<int>(s.processor)];
+            int subterm = 0, linear = 0, lpo = 0, matrix = 0;
+            for (const DpStep& s : p.steps)
+              std::visit(Overloaded{
+                             [&](const SubtermProjection&) { ++subterm; },
+                             [&](const LinearPair&) { ++linear; },
+                             [&](const FilteredLpoPair&) { ++lpo; },
+                             [&](const MatrixPair&) { ++matrix; },
+                         },
+                         s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
-                   std::to_string(count[0]) + " by the subterm criterion, " +
-                   std::to_string(count[1]) + " by linear interpretations, " +
-                   std::to_string(count[2]) + " by LPO with argument filtering, " +
-                   std::to_string(count[3]) + " by matrix interpretations";
+                   std::to_string(subterm) + " by the subterm criterion, " +
+                   std::to_string(linear) + " by linear interpretations, " + std::to_string(lpo) +
+                   " by LPO with argument filtering, " + std::to_string(matrix) +
+                   " by matrix interpretations";
           },
           [&](const MatrixProof& p) {
             return "matrix interpretation " + describe_interpretation(sig, p.interpretation, ", ");

@@ -3,6 +3,7 @@
 
 #include "dependency_pairs.hpp"
 #include "dp_search.hpp"
+#include "overloaded.hpp"
 #include "parser.hpp"
 #include "proof.hpp"
 #include "term_ops.hpp"
@@ -58,12 +59,22 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
 
   for (std::size_t i = 0; i < proof->steps.size(); ++i) {
     DpProof doctored = *proof;
-    DpStep& step = doctored.steps[i];
-    if (step.processor == DpProcessor::SubtermCriterion) {
-      for (int& p : step.projection) p = -1;  // no projection at all
-    } else {
-      for (auto& c : step.interpretation.constants) c = 0;
-    }
+    std::visit(Overloaded{
+                   [](SubtermProjection& pi) {
+                     for (int& p : pi.projection) p = -1;  // no projection at all
+                   },
+                   [](LinearPair& pair) {
+                     for (auto& c : pair.interpretation.constants) c = 0;
+                   },
+                   [](FilteredLpoPair& pair) {  // every argument filtered away
+                     for (int& c : pair.lpo.filter.collapse) c = -1;
+                     for (auto& kept : pair.lpo.filter.kept) kept.clear();
+                   },
+                   [](MatrixPair& pair) {
+                     for (Vector& c : pair.matrix.constants) std::fill(c.begin(), c.end(), 0);
+                   },
+               },
+               doctored.steps[i].technique);
     EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i;
   }
 }
@@ -92,11 +103,12 @@ TEST(DependencyPairs, NarrowingReplacesAPairByItsNarrowings) {
   ASSERT_EQ(narrowed.size(), 1u);
   std::string v = narrowed[0].substr(5, narrowed[0].find(')') - 5);
   EXPECT_EQ(narrowed[0], "f#(s(" + v + ")) -> f#(" + v + ")");
-  auto proof = find_dp_proof(trs, Deadline(5000));
-  ASSERT_TRUE(proof);
-  EXPECT_TRUE(proof->narrowed);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
-  DpProof not_narrowed = *proof;
+  // The subterm criterion settles the narrowed pair, but not the pair it came from.
+  auto step = find_subterm_criterion(make_dp_problem(trs, true), {0}, Deadline(5000));
+  ASSERT_TRUE(step);
+  DpProof proof{true, {*step}};
+  EXPECT_TRUE(check_dp_proof(trs, proof));
+  DpProof not_narrowed = proof;
   not_narrowed.narrowed = false;
   EXPECT_FALSE(check_dp_proof(trs, not_narrowed));
 }

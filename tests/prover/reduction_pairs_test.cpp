@@ -5,9 +5,11 @@
 #include "argument_filter_search.hpp"
 #include "dependency_pairs.hpp"
 #include "dp_proof.hpp"
+#include "dp_search.hpp"
 #include "matrix_search.hpp"
 #include "parser.hpp"
 #include "poly_search.hpp"
+#include "proof.hpp"
 
 namespace Termination {
 namespace {
@@ -154,11 +156,12 @@ TEST(FilteredUsableRules, ZeroCoefficientsDropTheRulesBehindThem) {
   ignore_second.coefficients[sig.find("f#")] = {1, 0};
   auto regarded = [&](SymbolId f, int i) { return ignore_second.coefficients[f][i] != 0; };
   EXPECT_TRUE(usable_rules(problem, component, regarded).empty());
-  DpStep step{component, DpProcessor::Polynomial, {}, ignore_second, {}, {}};
+  DpStep step{component, LinearPair{ignore_second}};
+  LinearInterpretation& chosen = std::get<LinearPair>(step.technique).interpretation;
   auto removed = step_removes(problem, step);
   ASSERT_TRUE(removed);
   EXPECT_EQ(*removed, component);
-  step.interpretation.coefficients[sig.find("f#")] = {1, 1};  // g(y) counts: g(a) >= s(s(a)) fails
+  chosen.coefficients[sig.find("f#")] = {1, 1};  // g(y) counts: g(a) >= s(s(a)) fails
   EXPECT_FALSE(step_removes(problem, step));
 
   PolyConstraints constraints;  // the search finds the filtering on its own
@@ -168,7 +171,7 @@ TEST(FilteredUsableRules, ZeroCoefficientsDropTheRulesBehindThem) {
   auto found =
       find_linear_interpretation(problem.trs, constraints, PolyShape{1, 1, false}, Deadline(5000));
   ASSERT_TRUE(found);
-  step.interpretation = *found;
+  chosen = *found;
   EXPECT_TRUE(step_removes(problem, step));
 
   // The same with an LPO that filters the second argument of f# away.
@@ -178,15 +181,54 @@ TEST(FilteredUsableRules, ZeroCoefficientsDropTheRulesBehindThem) {
   lpo.filter.kept[sig.find("f#")] = {0};
   lpo.levels[sig.find("f#")] = 2;
   lpo.levels[sig.find("s")] = 1;
-  DpStep filtered{component, DpProcessor::FilteredLpo, {}, {}, lpo, {}};
+  DpStep filtered{component, FilteredLpoPair{lpo}};
+  FilteredLpo& order = std::get<FilteredLpoPair>(filtered.technique).lpo;
   EXPECT_TRUE(step_removes(problem, filtered));
-  filtered.lpo.filter.kept[sig.find("f#")] = {0, 1};  // g(a) >= s(s(a)) needed, and it fails
+  order.filter.kept[sig.find("f#")] = {0, 1};  // g(a) >= s(s(a)) needed, and it fails
   EXPECT_FALSE(step_removes(problem, filtered));
   auto searched =
       find_filtered_lpo(problem.trs, constraints.weak, constraints.strict_some, Deadline(5000));
   ASSERT_TRUE(searched);
-  filtered.lpo = *searched;
+  order = *searched;
   EXPECT_TRUE(step_removes(problem, filtered));
+}
+
+// a(a(x)) -> b(a(x)), b(b(x)) -> a(b(x)): one cycle through both pairs, which neither a
+// projection, nor a linear interpretation, nor an LPO with argument filtering breaks; a 2x2
+// matrix interpretation removes it, and the checker takes that step and no doctored copy of it.
+TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
+  Trs trs = parse_problem("(VAR x)\n(RULES\na(a(x)) -> b(a(x))\nb(b(x)) -> a(b(x)))");
+  DpProblem problem = make_dp_problem(trs);
+  std::vector<int> component = {0, 1};
+  ASSERT_EQ(cyclic_components(problem, component), std::vector<std::vector<int>>{component});
+  PolyConstraints constraints;
+  for (int i : usable_rules(problem, component)) constraints.weak.push_back(problem.trs.rules[i]);
+  for (int p : component) constraints.strict_some.push_back(problem.pairs[p]);
+  constraints.filter_usable = true;
+  Deadline deadline(5000);
+  EXPECT_FALSE(find_subterm_criterion(problem, component, deadline));
+  EXPECT_FALSE(
+      find_linear_interpretation(problem.trs, constraints, PolyShape{2, 3, false}, deadline));
+  EXPECT_FALSE(find_filtered_lpo(problem.trs, constraints.weak, constraints.strict_some, deadline));
+  auto matrix =
+      find_matrix_interpretation(problem.trs, constraints, MatrixShape{2, 1, 2, false}, deadline);
+  ASSERT_TRUE(matrix);
+  DpProof proof{false, {DpStep{component, MatrixPair{*matrix}}}};
+  EXPECT_TRUE(check_dp_proof(trs, proof));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{proof}));
+
+  MatrixInterpretation& used = std::get<MatrixPair>(proof.steps[0].technique).matrix;
+  MatrixInterpretation flat = used;
+  for (Vector& c : flat.constants) std::fill(c.begin(), c.end(), 0);
+  MatrixInterpretation zero = used;
+  for (auto& matrices : zero.matrices)
+    for (Matrix& m : matrices) std::fill(m.begin(), m.end(), 0);
+  MatrixInterpretation misshapen = used;
+  misshapen.dimension = 3;
+  for (const MatrixInterpretation& doctored : {flat, zero, misshapen}) {
+    used = doctored;
+    EXPECT_FALSE(check_dp_proof(trs, proof));
+  }
 }
 
 }  // namespace
