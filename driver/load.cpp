@@ -1,67 +1,30 @@
-// Loading a problem file: the file is read through to its end by the clause reader, every symbol
+// Loading a problem file: the file is read through to its end by the reader of its format (TPTP
+// input_clause or cnf records, or a rewrite system; see io/formats.hpp), every symbol
 // is checked to have one arity throughout, the clauses are classified by status (each class in the
 // reverse of file order, the order the engine expects), axioms and hypotheses become equations and
 // conjectures become conjecture values, and the input is listed at level debug.  The listings are
 // built only when they are shown.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 
 #include "base/debug.hpp"
 #include "base/failure.hpp"
 #include "driver/main.hpp"
 #include "io/arity.hpp"
-#include "io/lexer.hpp"
-#include "io/parser.hpp"
+#include "io/formats.hpp"
 #include "io/print.hpp"
 
 namespace Main {
 namespace {
 
-// The platform's failure for a file: its path and the system's reason.
-Korvath::SystemError file_error(const std::string& path, int error) {
-  return Korvath::SystemError("Sys_error(\"" + path + ": " + std::strerror(error) + "\")");
+// The TPTP root for includes: the environment variable TPTP, or none.
+std::string tptp_root() {
+  const char* root = std::getenv("TPTP");
+  return root == nullptr ? "" : root;
 }
 
-// A file descriptor open for reading, closed on every way out.
-class InputFile {
- public:
-  // Opens path; throws the file's failure if it cannot be opened or is a directory.
-  explicit InputFile(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) throw file_error(path, errno);
-    struct stat info;
-    if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
-      ::close(fd_);
-      throw file_error(path, EISDIR);
-    }
-  }
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
-  ~InputFile() { ::close(fd_); }
-
-  // Reads at most size bytes into dest; 0 at the end of the file.  Throws on a read error.
-  size_t read(char* dest, size_t size) {
-    for (;;) {
-      ssize_t got = ::read(fd_, dest, size);
-      if (got >= 0) return static_cast<size_t>(got);
-      if (errno != EINTR) throw file_error(path_, errno);
-    }
-  }
-
- private:
-  std::string path_;
-  int fd_;
-};
-
 std::vector<Tptp::Clause> read_clauses(const std::string& path) {
-  InputFile file(path);
-  Lexer::Buffer buffer([&file](char* dest, size_t size) { return file.read(dest, size); }, path);
-  return Parser::start(buffer);
+  return Formats::read_file(path, tptp_root());
 }
 
 std::string string_of_conjecture(const Conjectures::Conjecture& c) {

@@ -1,16 +1,15 @@
 // Parser: recursive descent with one token of lookahead.
 //
 // Clauses, statuses and formulas have a fixed shape and are read by straight-line code.  Terms
-// nest, so they are read with an explicit stack of open applications instead of recursion: an
-// identifier followed by "(" opens a level, a "," adds the finished term to the innermost open
-// level, a ")" closes it into a new term.  The stack is bounded by kMaxTermDepth, so hostile
-// input cannot exhaust the call stack here or in any later walk over the terms.
+// nest, so they are read by the shared term reader (io/term_reader.hpp), without recursion and
+// with a bounded depth; this reader only says what a head is.
 #include "io/parser.hpp"
 
 #include <string>
 #include <utility>
 
 #include "base/failure.hpp"
+#include "io/term_reader.hpp"
 #include "terms/terms.hpp"
 
 namespace Parser {
@@ -42,17 +41,6 @@ class Reader {
   }
 
  private:
-  // An application whose argument list is still being read.
-  struct Open {
-    Terms::Name symbol;
-    std::vector<Terms::Term> args;
-  };
-
-  [[noreturn]] void fail(const std::string& expected) const {
-    throw Korvath::SystemError("Syntax error in " + where(look_) + ": unexpected " +
-                               Lexer::describe(look_) + ", expected " + expected);
-  }
-
   std::string where(const Token& t) const {
     return buffer_.source_name() + " at line " + std::to_string(t.line) + ", column " +
            std::to_string(t.column);
@@ -117,44 +105,32 @@ class Reader {
     return Tptp::Formula{positive, std::move(left), std::move(right)};
   }
 
-  Terms::Term term() {
-    std::vector<Open> open;
-    for (;;) {
-      Terms::Term done;
-      if (look_.kind == Kind::USYM) {
-        done = Terms::var(next().text, 0);
-      } else if (look_.kind != Kind::LSYM) {
-        fail("a term");
-      } else {
-        Token symbol = next();
-        if (look_.kind == Kind::LPAREN) {
-          if (open.size() + 1 >= static_cast<size_t>(kMaxTermDepth))
-            throw Korvath::SystemError(
-                "Unsupported input in " + buffer_.source_name() + ": term nested deeper than " +
-                std::to_string(kMaxTermDepth) + " levels at line " + std::to_string(symbol.line) +
-                ", column " + std::to_string(symbol.column));
-          next();
-          open.push_back(Open{Terms::Name::intern(symbol.text), {}});
-          continue;
-        }
-        done = Terms::constant(symbol.text);
-      }
-      // Close every level that this term finishes.
-      for (;;) {
-        if (open.empty()) return done;
-        open.back().args.push_back(std::move(done));
-        if (look_.kind == Kind::COMMA) {
-          next();
-          break;
-        }
-        if (look_.kind != Kind::RPAREN) fail("',' or ')'");
-        next();
-        done = Terms::app(open.back().symbol, std::move(open.back().args));
-        open.pop_back();
-      }
+  Terms::Term term() { return TermReader::read_term(*this); }
+
+ public:
+  // The hooks of the shared term reader.
+  TermReader::Head head() {
+    if (look_.kind == Kind::USYM) {
+      Token v = next();
+      return TermReader::Head{false, Terms::var(v.text, 0), {}, v.line, v.column};
     }
+    if (look_.kind != Kind::LSYM) fail("a term");
+    Token symbol = next();
+    if (look_.kind != Kind::LPAREN)
+      return TermReader::Head{false, Terms::constant(symbol.text), {}, symbol.line, symbol.column};
+    next();
+    return TermReader::Head{true, {}, Terms::Name::intern(symbol.text), symbol.line, symbol.column};
+  }
+  bool at_comma() const { return look_.kind == Kind::COMMA; }
+  bool at_close() const { return look_.kind == Kind::RPAREN; }
+  void skip() { next(); }
+  const std::string& source() const { return buffer_.source_name(); }
+  [[noreturn]] void fail(const std::string& expected) const {
+    throw Korvath::SystemError("Syntax error in " + where(look_) + ": unexpected " +
+                               Lexer::describe(look_) + ", expected " + expected);
   }
 
+ private:
   TokenFunction lexer_;
   Lexer::Buffer& buffer_;
   Token look_;

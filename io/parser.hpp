@@ -14,13 +14,14 @@
 #include <vector>
 
 #include "io/lexer.hpp"
+#include "io/term_reader.hpp"
 #include "io/tptp.hpp"
 
 namespace Parser {
 
 // The deepest term accepted, in levels (a constant or variable is one level, f(a) two).
 // Deeper terms are refused so that no later recursive walk can exhaust the stack.
-constexpr long kMaxTermDepth = 10000;
+constexpr long kMaxTermDepth = TermReader::kMaxTermDepth;
 
 using TokenFunction = Lexer::Token (*)(Lexer::Buffer&);
 

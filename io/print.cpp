@@ -4,7 +4,9 @@
 
 namespace Print {
 
-std::string string_of_suffix(long suffix) { return std::to_string(suffix); }
+std::string string_of_suffix(long suffix) {
+  return std::to_string(suffix);
+}
 
 std::string string_of_variable(const Terms::Name& name, long suffix) {
   return name.str() + string_of_suffix(suffix);
@@ -63,12 +65,18 @@ std::string pair_text(const Terms::Term& a, const char* separator, const Terms::
 
 }  // namespace
 
-std::string string_of_equation(const Terms::Equation& e) { return pair_text(e.lhs, " = ", e.rhs); }
+std::string string_of_equation(const Terms::Equation& e) {
+  return pair_text(e.lhs, " = ", e.rhs);
+}
 std::string string_of_disequation(const Terms::Equation& e) {
   return pair_text(e.lhs, " = ", e.rhs);
 }
-std::string string_of_identity(const Terms::Equation& e) { return pair_text(e.lhs, " = ", e.rhs); }
-std::string string_of_rule(const Terms::Rule& r) { return pair_text(r.lhs, " -> ", r.rhs); }
+std::string string_of_identity(const Terms::Equation& e) {
+  return pair_text(e.lhs, " = ", e.rhs);
+}
+std::string string_of_rule(const Terms::Rule& r) {
+  return pair_text(r.lhs, " -> ", r.rhs);
+}
 std::string string_of_rewrite(const Terms::Term& a, const Terms::Term& b) {
   return pair_text(a, " -->! ", b);
 }
@@ -76,11 +84,21 @@ std::string string_of_rewrite_inv(const Terms::Term& a, const Terms::Term& b) {
   return pair_text(b, " !<-- ", a);
 }
 
-std::string f_empty(int) { return ""; }
-std::string f_mark(int) { return ". "; }
-std::string f_tab(int) { return "  "; }
-std::string f_fresh(int) { return "+ "; }
-std::string f_stale(int) { return "- "; }
+std::string f_empty(int) {
+  return "";
+}
+std::string f_mark(int) {
+  return ". ";
+}
+std::string f_tab(int) {
+  return "  ";
+}
+std::string f_fresh(int) {
+  return "+ ";
+}
+std::string f_stale(int) {
+  return "- ";
+}
 
 std::string string_of_rules(const std::vector<Terms::Rule>& rules) {
   return string_of_relation(string_of_rule, f_empty, f_empty, rules);

@@ -21,10 +21,10 @@ std::string string_of_term(const Terms::Term& t);
 // Appends the rendering of t to out (avoids temporaries in long listings).
 void append_term(std::string& out, const Terms::Term& t);
 
-std::string string_of_equation(const Terms::Equation& e);     // l = r
-std::string string_of_disequation(const Terms::Equation& e);  // l = r
-std::string string_of_identity(const Terms::Equation& e);     // l = r
-std::string string_of_rule(const Terms::Rule& r);             // l -> r
+std::string string_of_equation(const Terms::Equation& e);                       // l = r
+std::string string_of_disequation(const Terms::Equation& e);                    // l = r
+std::string string_of_identity(const Terms::Equation& e);                       // l = r
+std::string string_of_rule(const Terms::Rule& r);                               // l -> r
 std::string string_of_rewrite(const Terms::Term& a, const Terms::Term& b);      // a -->! b
 std::string string_of_rewrite_inv(const Terms::Term& a, const Terms::Term& b);  // b !<-- a
 

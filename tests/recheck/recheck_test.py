@@ -40,6 +40,8 @@ SHARED_DIR = os.path.join(SOURCE_DIR,
                           os.environ.get("KORVATH_SHARED", os.path.join("..", "shared")))
 PUBLIC_DIR = os.path.normpath(os.path.join(SHARED_DIR, "bench", "completion"))
 PROBLEM_SUFFIXES = (".tptp", ".p")
+# Rewrite systems: the re-checker reads input_clause problems only, so those cases are left out.
+UNREAD_SUFFIXES = (".trs",)
 SKIP_STATUS = 77  # ctest's SKIP_RETURN_CODE for this script
 RUN_SECONDS = 60  # korvath's own -t limit for one real run; ctest's TIMEOUT guards the whole test
 
@@ -98,6 +100,8 @@ def check_case(case_dir):
     args_path = os.path.join(case_dir, "args")
     args = read(args_path).split("\n") if os.path.exists(args_path) else []
     files = [a.replace("{case}/", "") for a in args]
+    if any(f.endswith(UNREAD_SUFFIXES) for f in files):
+        return 0, []
     files = [f for f in files
              if f.endswith(PROBLEM_SUFFIXES) and os.path.isfile(os.path.join(case_dir, f))]
     pieces = per_file(stderr)

@@ -7,6 +7,7 @@
 
 #include "base/failure.hpp"
 #include "io/print.hpp"
+#include "tests/unit/clause_listing.hpp"
 
 namespace {
 
@@ -22,16 +23,7 @@ std::vector<Tptp::Clause> parse(const std::string& text) {
 // The clauses printed one per line with their formulas, or "error: " and the message.
 std::string read(const std::string& text) {
   try {
-    std::string out;
-    for (const Tptp::Clause& c : parse(text)) {
-      if (!out.empty()) out += " | ";
-      out += c.name + "," + Print::string_of_status(c.status) + ":";
-      for (const Tptp::Formula& f : c.formulas) {
-        out += ' ';
-        out += Print::string_of_formula(f);
-      }
-    }
-    return out;
+    return ClauseListing::listing(parse(text));
   } catch (const Korvath::SystemError& e) {
     return "error: " + e.description();
   }
