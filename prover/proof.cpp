@@ -68,13 +68,21 @@ std::optional<MatrixInterpretation> translate(const MatrixInterpretation& old,
 std::string describe_removal(const Trs& trs, const RemovalProof& proof) {
   std::string out;
   std::vector<Rule> rules = trs.rules;
-  for (const LinearInterpretation& step : proof.steps) {
-    out +=
-        "every rule decreases weakly, the following strictly, in the monotone interpretation\n  " +
-        describe_interpretation(trs.signature, step, "\n  ") + "\nremoved:\n";
+  for (const RemovalStep& removal : proof.steps) {
+    std::visit(
+        [&](const auto& step) {
+          out +=
+              "every rule decreases weakly, the following strictly, in the monotone "
+              "interpretation\n  " +
+              describe_interpretation(trs.signature, step, "\n  ") + "\nremoved:\n";
+        },
+        removal);
     std::vector<Rule> left;
     for (const Rule& rule : rules) {
-      if (strictly_decreasing(trs.bank, step, rule.lhs, rule.rhs))
+      bool strict = std::visit(
+          [&](const auto& step) { return strictly_decreasing(trs.bank, step, rule.lhs, rule.rhs); },
+          removal);
+      if (strict)
         out += "  " + to_string(trs, rule.lhs) + " -> " + to_string(trs, rule.rhs) + "\n";
       else
         left.push_back(rule);
@@ -139,8 +147,8 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
             return "matrix interpretation " + describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const RemovalProof& p) {
-            std::string out = "rule removal by " + std::to_string(p.steps.size()) +
-                              " linear interpretation(s), then ";
+            std::string out =
+                "rule removal by " + std::to_string(p.steps.size()) + " interpretation(s), then ";
             if (!p.rest) return out + "no rules left";
             auto left = rules_after_removal(trs, p);
             Trs rest = trs;

@@ -31,6 +31,7 @@ constexpr double kDpShare = 0.03;
 constexpr double kPolyShare = 0.0025;
 constexpr double kMatrixShare = 0.005;
 constexpr double kRemovalShare = 0.02;
+constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kLoopShare = 0.01;
 
 Answer yes_answer(Trs& trs, const TerminationProof& proof, const std::string& technique) {
@@ -69,6 +70,11 @@ std::optional<TerminationProof> dp_proof(const Trs& trs, const Deadline& deadlin
 
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
   if (auto p = find_removal_proof(trs, deadline)) return *p;
+  return std::nullopt;
+}
+
+std::optional<TerminationProof> matrix_removal_proof(const Trs& trs, const Deadline& deadline) {
+  if (auto p = find_removal_proof(trs, deadline, true)) return *p;
   return std::nullopt;
 }
 
@@ -139,6 +145,8 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   if (prove(trs, deadline, kPolyShare, "poly", poly_proof, answer)) return answer;
   if (prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer)) return answer;
   if (prove(trs, deadline, kRemovalShare, "removal", removal_proof, answer)) return answer;
+  if (prove(trs, deadline, kMatrixRemovalShare, "removal", matrix_removal_proof, answer))
+    return answer;
   if (disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer)) return answer;
   return Answer{Verdict::Maybe, "none", "no technique succeeded", "no proof found\n"};
 }
@@ -178,7 +186,8 @@ bool Prover::prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer)
       {"uncurry+dp", kDpShare, dp_proof},
       {"uncurry+poly", kPolyShare, poly_proof},
       {"uncurry+matrix", kMatrixShare, matrix_proof},
-      {"uncurry+removal", kRemovalShare, removal_proof}};
+      {"uncurry+removal", kRemovalShare, removal_proof},
+      {"uncurry+removal", kMatrixRemovalShare, matrix_removal_proof}};
   for (const auto& [name, share, finder] : techniques) {
     auto proof = run(system, deadline, share, name, finder);
     if (!proof) continue;

@@ -39,14 +39,47 @@ TEST(RuleRemoval, CheckerRejectsDoctoredProofs) {
   // A zero coefficient is not monotone: removing under it would be unsound.
   RemovalProof flat = *found;
   SymbolId h = trs.signature.find("h");
-  flat.steps[0].coefficients[h] = {0};
+  std::get<LinearInterpretation>(flat.steps[0]).coefficients[h] = {0};
   EXPECT_FALSE(check_removal(trs, flat));
   // An interpretation that removes nothing is no step.
   RemovalProof idle = *found;
-  for (auto& c : idle.steps[0].constants) c = 0;
-  for (auto& row : idle.steps[0].coefficients)
+  auto& idle_step = std::get<LinearInterpretation>(idle.steps[0]);
+  for (auto& c : idle_step.constants) c = 0;
+  for (auto& row : idle_step.coefficients)
     for (auto& a : row) a = 1;
   EXPECT_FALSE(check_removal(trs, idle));
+}
+
+// An a that passes a b doubles: derivations grow exponentially, beyond every linear
+// interpretation, while a 2x2 matrix interpretation decreases.
+constexpr const char* kDoubling = "(VAR x)\n(RULES \na(b(x)) -> b(a(a(x))))";
+
+TEST(RuleRemoval, MatrixStepsRemoveWhatLinearOnesCannot) {
+  Trs trs = parse_problem(kDoubling);
+  EXPECT_FALSE(find_removal_proof(trs, Deadline(5000)));
+  auto proof = find_removal_proof(trs, Deadline(5000), true);
+  ASSERT_TRUE(proof);
+  ASSERT_EQ(proof->steps.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<MatrixInterpretation>(proof->steps[0]));
+  EXPECT_TRUE(check_proof(trs, *proof));
+  EXPECT_NE(describe_proof(trs, *proof).find("[["), std::string::npos);
+}
+
+TEST(RuleRemoval, CheckerRejectsDoctoredMatrixSteps) {
+  Trs trs = parse_problem(kDoubling);
+  auto found = find_removal_proof(trs, Deadline(5000), true);
+  ASSERT_TRUE(found);
+  SymbolId a = trs.signature.find("a");
+  RemovalProof flat = *found;  // not monotone in the upper-left entry
+  std::get<MatrixInterpretation>(flat.steps[0]).matrices[a][0][0] = 0;
+  EXPECT_FALSE(check_removal(trs, flat));
+  RemovalProof idle = *found;  // with identities the right side is larger
+  for (auto& matrices : std::get<MatrixInterpretation>(idle.steps[0]).matrices)
+    for (auto& m : matrices) m = {1, 0, 0, 1};
+  EXPECT_FALSE(check_removal(trs, idle));
+  RemovalProof negative = *found;
+  std::get<MatrixInterpretation>(negative.steps[0]).constants[a][1] = -1;
+  EXPECT_FALSE(check_removal(trs, negative));
 }
 
 TEST(RuleRemoval, NothingToRemoveMeansNoProof) {
