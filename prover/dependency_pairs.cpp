@@ -45,13 +45,35 @@ TermId cap(Trs& trs, TermId t) {
   return u;
 }
 
+// The same for rewriting backwards: every subterm that might be the result of a step (its
+// capped form unifies with a right side) becomes a fresh variable, and everything does when
+// some right side is a variable.
+TermId cap_backwards(Trs& trs, TermId t, bool collapsing) {
+  TermBank& bank = trs.bank;
+  if (bank.is_variable(t) || collapsing) return bank.variable(bank.fresh_variable());
+  std::vector<TermId> args = bank.copy_args(t);
+  for (TermId& a : args) a = cap_backwards(trs, a, false);
+  TermId u = bank.apply(bank.symbol_of(t), std::move(args));
+  for (const Rule& rule : trs.rules)
+    if (unify(bank, u, rule.rhs)) return bank.variable(bank.fresh_variable());
+  return u;
+}
+
 void build_graph(DpProblem& problem) {
+  Trs& trs = problem.trs;
+  bool collapsing = std::any_of(trs.rules.begin(), trs.rules.end(),
+                                [&](const Rule& rule) { return trs.bank.is_variable(rule.rhs); });
   int n = static_cast<int>(problem.pairs.size());
+  std::vector<TermId> reached_from(n);  // left sides capped backwards
+  for (int j = 0; j < n; ++j)
+    reached_from[j] = cap_backwards(trs, problem.pairs[j].lhs, collapsing);
   problem.successors.assign(n, {});
   for (int i = 0; i < n; ++i) {
-    TermId capped = cap(problem.trs, problem.pairs[i].rhs);
+    TermId capped = cap(trs, problem.pairs[i].rhs);
     for (int j = 0; j < n; ++j)
-      if (unify(problem.trs.bank, capped, problem.pairs[j].lhs)) problem.successors[i].push_back(j);
+      if (unify(trs.bank, capped, problem.pairs[j].lhs) &&
+          unify(trs.bank, problem.pairs[i].rhs, reached_from[j]))
+        problem.successors[i].push_back(j);
   }
 }
 

@@ -8,6 +8,10 @@
 // of u. It is estimated with TCAP: every variable of t and every subterm that might be a redex
 // (its capped form unifies with a left side) becomes a fresh variable; the edge is kept when the
 // capped t unifies with u. Capped terms hold only fresh variables, so no renaming is needed.
+// The same estimate runs backwards as well: read from the end, the rewrite sequence from t to u
+// is one of the reversed rules, so u capped with respect to the right sides (a subterm that
+// unifies with a right side might be the result of a step; with a collapsing rule anything
+// might) must unify with t too. Either test alone is sound; together they drop more edges.
 // Only cycles matter, so the pairs are split into strongly connected components (Tarjan's
 // algorithm); components without a cycle are dropped.
 //

@@ -36,6 +36,30 @@ TEST(DependencyPairs, PairsAndGraph) {
   EXPECT_TRUE(usable_rules(problem, {0}).empty());
 }
 
+TEST(DependencyPairs, GraphEstimateRunsBothWays) {
+  // f#(c) -> f#(g(a)): forwards g(a) may become anything, but nothing rewrites to c unless a
+  // right side unifies with it (or some rule collapses).
+  struct Case {
+    const char* text;
+    bool cyclic;
+  };
+  const Case cases[] = {
+      {"(VAR x)\n(RULES \nf(c) -> f(g(a))\ng(x) -> d)", false},
+      {"(VAR x)\n(RULES \nf(c) -> f(g(a))\ng(x) -> c)", true},
+      {"(VAR x)\n(RULES \nf(c) -> f(g(c))\ng(x) -> x)", true},
+      {"(VAR x)\n(RULES \nf(c) -> f(g(a))\ng(x) -> h(x)\nh(a) -> c)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Trs trs = parse_problem(c.text);
+    DpProblem problem = make_dp_problem(trs);
+    ASSERT_EQ(to_string(problem.trs, problem.pairs[0].rhs).rfind("f#(", 0), 0u);
+    std::vector<int> all(problem.pairs.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    EXPECT_EQ(!cyclic_components(problem, all).empty(), c.cyclic);
+  }
+}
+
 TEST(DependencyPairs, NoPairForProperSubtermsOfTheLeftSide) {
   Trs trs = parse_problem("(VAR x)\n(RULES \nf(f(x)) -> f(g(f(x))))");
   DpProblem problem = make_dp_problem(trs);
