@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/debug.hpp"
-#include "io/print.hpp"
 #include "completion/traced_rewriting.hpp"
+#include "io/print.hpp"
 
 namespace Conjectures {
 
@@ -55,6 +55,10 @@ std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& r
     }
   }
   return open;
+}
+
+void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const Terms::Term& nt) {
+  report(conjecture, Verdict{ns, nt, ns == nt});
 }
 
 void decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture) {

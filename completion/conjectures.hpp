@@ -16,6 +16,8 @@ struct Conjecture {
 // forms under rules; returns the others in their order.
 std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& rules,
                                                const std::vector<Conjecture>& conjectures);
+// Reports the verdict on conjecture from the normal forms ns and nt of its two sides.
+void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const Terms::Term& nt);
 // Decides and reports one conjecture, taking rules as complete.
 void decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture);
 

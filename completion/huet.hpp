@@ -19,10 +19,10 @@
 #include <utility>
 #include <vector>
 
-#include "completion/heap.hpp"
 #include "base/debug.hpp"
 #include "base/failure.hpp"
 #include "completion/conjectures.hpp"
+#include "completion/heap.hpp"
 #include "terms/terms.hpp"
 
 namespace Huet {
@@ -178,6 +178,9 @@ std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p);
 Result _do_completion(ConjectureList conjectures);
 // The find-all loop, searches numbered from n.
 Result keep_going(long n, ConjectureList conjectures);
+
+// Prepares the time-out message and arms the overall time-out, when one is set.
+void arm_timeout();
 
 // Runs the search (or the find-all loop) from a fresh root node, with the time-out armed.
 Result grind(const std::vector<Terms::Equation>& equations,

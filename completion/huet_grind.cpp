@@ -11,9 +11,9 @@
 #include <climits>
 #include <cstring>
 
-#include "completion/huet.hpp"
 #include "base/exit.hpp"
 #include "base/prefs.hpp"
+#include "completion/huet.hpp"
 
 namespace Huet {
 namespace {
@@ -51,6 +51,11 @@ void arm_timer(long timeout) {
 
 }  // namespace
 
+void arm_timeout() {
+  prepare_timeout_message(Prefs::timeout);
+  if (Prefs::timeout > 0) arm_timer(Prefs::timeout);
+}
+
 Result keep_going(long n, ConjectureList conjectures) {
   // The conjectures the first search leaves open are still open when the loop ends: later searches
   // run without conjectures, and the last completed system decides them as well as the first.
@@ -77,8 +82,7 @@ Result grind(const std::vector<Terms::Equation>& equations,
   auto root_heap = std::make_shared<RuleHeap>(RuleHeap::create(32));
   open_problems.add(
       OpenProblem{0.0, BranchInfo{}, Problem{std::move(root_equations), root_heap, {}, {}}});
-  prepare_timeout_message(Prefs::timeout);
-  if (Prefs::timeout > 0) arm_timer(Prefs::timeout);
+  arm_timeout();
   if (Prefs::detect_divergence) {
     Prefs::max_exp_threshold = Prefs::max_exp_factor * max_exp_eqs(equations);
     Debug::debug(

@@ -30,7 +30,9 @@ struct Option {
   const char* help;
 };
 
-void set_verbosity_level(Debug::Level level) { Debug::verbosity = level; }
+void set_verbosity_level(Debug::Level level) {
+  Debug::verbosity = level;
+}
 
 std::vector<Option> option_table() {
   using L = Debug::Level;
@@ -72,14 +74,16 @@ std::vector<Option> option_table() {
        "Find all completions"},
       {"--trust-input", ArgKind::none, [](long, auto&) { Prefs::trust_input = true; },
        "Always orient axioms as given in the input"},
+      {"--ordered", ArgKind::none, [](long, auto&) { Prefs::ordered = true; },
+       "Ordered completion: keep unorientable equations (prover: korvath-termination "
+       "--certificate)"},
       {"--aprove", ArgKind::none, [](long, auto&) { Checker::use_aprove(); },
        "Use the AProVE termination checker (default)"},
       {"--tpa", ArgKind::none, [](long, auto&) { Checker::use_tpa(); },
        "Use the TPA termination checker"},
       {"--cmd", ArgKind::text, [](long, const std::string& s) { Checker::aprove_command = s; },
        "Command used to run AProVE"},
-      {"--detect-divergence", ArgKind::none,
-       [](long, auto&) { Prefs::detect_divergence = true; },
+      {"--detect-divergence", ArgKind::none, [](long, auto&) { Prefs::detect_divergence = true; },
        "Enable experimental divergence detection heuristic"},
       {"--version", ArgKind::none,
        [](long, auto&) { Debug::maybe_debug(Debug::Level::info, "Korvath " + korvath_version()); },
@@ -107,7 +111,9 @@ std::optional<long> parse_integer(const std::string& text) {
   return value;
 }
 
-std::string quoted(const std::string& text) { return "`" + text + "'"; }
+std::string quoted(const std::string& text) {
+  return "`" + text + "'";
+}
 
 [[noreturn]] void command_line_error(const std::string& message, const std::string& usage) {
   std::string text = message + "\n" + usage;
@@ -122,7 +128,9 @@ std::string korvath_version() {
   return text;
 }
 
-void go(const std::string& path) { run(load(path)); }
+void go(const std::string& path) {
+  run(load(path));
+}
 
 void main(int argc, char** argv) {
   const std::string argv0 = argc > 0 ? argv[0] : "korvath";
@@ -141,7 +149,8 @@ void main(int argc, char** argv) {
     const Option* option = nullptr;
     for (const Option& o : options)
       if (arg == o.key) option = &o;
-    if (option == nullptr) command_line_error(argv0 + ": unknown option " + quoted(arg) + ".", usage);
+    if (option == nullptr)
+      command_line_error(argv0 + ": unknown option " + quoted(arg) + ".", usage);
     long number = 0;
     std::string value;
     if (option->kind != ArgKind::none) {

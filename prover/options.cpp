@@ -21,9 +21,11 @@ Options parse_options(const std::vector<std::string>& args) {
   bool one_shot = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, false, {}};
+    if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, false, false, {}};
     if (a == "--tpa") {
       one_shot = true;
+    } else if (a == "--certificate") {
+      options.certificate = true;
     } else if (a == "--trace") {
       options.trace = true;
     } else if (a == "--timeout-ms") {
@@ -68,6 +70,12 @@ std::string help_text() {
          "                  ceiling; each technique also gets a share of it in CPU time (about\n"
          "                  6% in all), so a question that nothing settles is answered maybe\n"
          "                  after about 120 ms by default, and a larger budget buys more effort\n"
+         "  --certificate   answer with a total lexicographic path order or Knuth-Bendix order "
+         "only;\n"
+         "                  a YES states it on the summary line, the precedence greatest symbol\n"
+         "                  first: \"lpo f g e\", or with each symbol's weight \"kbo f:0 g:1 "
+         "e:1\";\n"
+         "                  anything else is maybe\n"
          "  --trace         write the time each technique takes to standard error\n"
          "  --help          show this text\n"
          "\n"

@@ -3,6 +3,7 @@
 //   korvath-termination [--timeout-ms N]            persistent protocol on stdin/stdout
 //   korvath-termination --tpa [--timeout-ms N]      one question, one-word answer
 //   korvath-termination [--timeout-ms N] FILE...    readable proofs for problem files
+//   --certificate (any mode)                         LPO and KBO only, stating the order found
 #pragma once
 
 #include <stdexcept>
@@ -19,6 +20,7 @@ struct Options {
   Mode mode = Mode::Persistent;
   long timeout_ms = kDefaultTimeoutMs;
   bool trace = false;
+  bool certificate = false;  // LPO and KBO only, the order stated in the summary
   std::vector<std::string> files;
 };
 

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "certificate.hpp"
 #include "parser.hpp"
 #include "prover.hpp"
 
@@ -58,16 +59,19 @@ bool is_period_line(const std::string& line) {
 }
 
 // Returns: the answer to the question text; throws ParseError when it is malformed.
-Answer answer(Prover& prover, const std::string& text, const Options& options) {
+// With --certificate, certifier answers instead of prover.
+Answer answer(Prover& prover, CertificateProver& certifier, const std::string& text,
+              const Options& options) {
   Deadline deadline(options.timeout_ms);
   Trs trs = parse_problem(text);
-  return prover.decide(trs, deadline);
+  return options.certificate ? certifier.decide(trs, deadline) : prover.decide(trs, deadline);
 }
 
 }  // namespace
 
 int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
   Prover prover(options.trace ? &err : nullptr);
+  CertificateProver certifier;
   std::string question, line;
   while (std::getline(in, line)) {
     if (!is_period_line(line)) {
@@ -77,7 +81,7 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
     auto start = std::chrono::steady_clock::now();
     Answer a;
     try {
-      a = answer(prover, question, options);
+      a = answer(prover, certifier, question, options);
     } catch (const ParseError& e) {
       err << "korvath-termination: malformed question: " << e.what() << '\n';
       return 2;
@@ -95,8 +99,9 @@ int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const O
   std::stringstream text;
   text << in.rdbuf();
   Prover prover(options.trace ? &err : nullptr);
+  CertificateProver certifier;
   try {
-    out << one_shot_word(answer(prover, text.str(), options).verdict) << std::endl;
+    out << one_shot_word(answer(prover, certifier, text.str(), options).verdict) << std::endl;
   } catch (const ParseError& e) {
     err << "korvath-termination: malformed question: " << e.what() << '\n';
     return 2;
@@ -106,6 +111,7 @@ int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const O
 
 int run_files(std::ostream& out, std::ostream& err, const Options& options) {
   Prover prover(options.trace ? &err : nullptr);
+  CertificateProver certifier;
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];
@@ -118,7 +124,7 @@ int run_files(std::ostream& out, std::ostream& err, const Options& options) {
     std::stringstream text;
     text << stream.rdbuf();
     try {
-      Answer a = answer(prover, text.str(), options);
+      Answer a = answer(prover, certifier, text.str(), options);
       if (i > 0) out << '\n';
       out << file_word(a.verdict) << '\n'
           << "problem: " << file << '\n'

@@ -12,6 +12,7 @@
 namespace Aprove {
 
 std::optional<Instance> aprove_process;
+std::string last_summary;
 
 Process::ProverHandle& set_handle(const std::string& command, Process::ProverHandle handle) {
   aprove_process.emplace(Instance{command, std::move(handle)});
@@ -36,7 +37,7 @@ std::string read_answer(Process::ProverHandle& h) {
   h.pending += ".\n";
   Process::flush(h);
   std::string verdict = Process::read_line(h, "the first answer line");
-  Process::read_line(h, "the second answer line");
+  last_summary = Process::read_line(h, "the second answer line");
   Process::read_line(h, "the third answer line");
   return verdict;
 }

@@ -27,8 +27,11 @@ Process::ProverHandle& set_handle(const std::string& command, Process::ProverHan
 // is the same (exact text), restarts it when the command changes.
 Process::ProverHandle& get_handle(const std::string& command);
 
+// The second line of the latest answer (a certificate, when the prover gives one); empty at start.
+extern std::string last_summary;
+
 // Ends the question with ".", writes everything in one flush, reads three lines and returns the
-// first.
+// first; keeps the second in last_summary.
 std::string read_answer(Process::ProverHandle& handle);
 
 // The verdict: "true" YES, "false" NO, "maybe" and "timed out" UNKNOWN; any other first line

@@ -1,0 +1,198 @@
+// Ordered rewriting, extended critical pairs and the ground-joinability check (see ordered.hpp).
+//
+// Rewriting is innermost: the arguments are normalized first, left to right, then the root is
+// tried, rules before equations; a reduct is normalized again.  Subterms found irreducible are
+// remembered for the length of one normalization, since the system does not change meanwhile.
+// Each step is recorded as the whole term it reaches, which is what the proof checker replays.
+//
+// An overlap of an inner direction l1 -> r1 into an outer direction l2 -> r2 (renamed apart) at a
+// non-variable position p of l2 with most general unifier s gives the peak s(l2), which rewrites
+// to s(r2) with the outer fact and to s(l2)[s(r1)]p with the inner one; the pair's chain runs from
+// s(r2) through the peak to the other side.  The root overlap of a direction with itself gives a
+// trivial pair and is skipped.
+#include "completion/ordered.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "terms/cp.hpp"
+#include "terms/substitution.hpp"
+
+namespace Ordered {
+namespace {
+
+using Terms::Term;
+
+bool same_variables(const Term& s, const Term& t) {
+  return Terms::subset_vars(s, t) && Terms::subset_vars(t, s);
+}
+
+Term with_argument(const Term& t, size_t i, const Term& replacement) {
+  std::vector<Term> args(t.args().begin(), t.args().end());
+  args[i] = replacement;
+  return Terms::app(t.name(), std::move(args));
+}
+
+// returns: t with the subterm at path replaced.
+Term replace_at(const Term& t, const std::vector<size_t>& path, size_t depth,
+                const Term& replacement) {
+  if (depth == path.size()) return replacement;
+  return with_argument(t, path[depth],
+                       replace_at(t.arg(path[depth]), path, depth + 1, replacement));
+}
+
+class OverlapWalk {
+ public:
+  OverlapWalk(const Direction& inner, const Direction& outer, const Ordering::Order& order,
+              bool filter, std::vector<Pair>& found)
+      : inner_(inner), outer_(outer), order_(order), filter_(filter), found_(found) {}
+
+  void visit(const Term& u) {
+    if (u.is_var()) return;
+    if (!(path_.empty() && inner_.fact == outer_.fact && inner_.lhs == outer_.lhs)) try_at(u);
+    for (size_t i = 0; i < u.arity(); ++i) {
+      path_.push_back(i);
+      visit(u.arg(i));
+      path_.pop_back();
+    }
+  }
+
+ private:
+  void try_at(const Term& u) {
+    if (!inner_.lhs.is_var() &&
+        (!(u.name() == inner_.lhs.name()) || u.arity() != inner_.lhs.arity()))
+      return;
+    std::optional<Terms::Substitution> sigma = Terms::unify(u, inner_.lhs);
+    if (!sigma) return;
+    const Term peak = Terms::lift(*sigma, outer_.lhs);
+    const Term left = Terms::lift(*sigma, outer_.rhs);
+    const Term right = Terms::lift(*sigma, replace_at(outer_.lhs, path_, 0, inner_.rhs));
+    if (filter_ && ((outer_.ordered && !Ordering::greater(order_, peak, left)) ||
+                    (inner_.ordered && !Ordering::greater(order_, peak, right))))
+      return;
+    if (filter_ && left == right) return;
+    found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}});
+  }
+
+  const Direction& inner_;
+  const Direction& outer_;
+  const Ordering::Order& order_;
+  bool filter_;
+  std::vector<Pair>& found_;
+  std::vector<size_t> path_;
+};
+
+bool instance_of_usable(const System& system, const Term& s, const Term& t) {
+  for (const Entry& e : system.equations) {
+    if (!usable_equation(e.equation)) continue;
+    if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool usable_equation(const Terms::Equation& e) {
+  return !e.lhs.is_var() && !e.rhs.is_var() && same_variables(e.lhs, e.rhs);
+}
+
+std::vector<Direction> directions(const System& system) {
+  std::vector<Direction> out;
+  for (const Entry& r : system.rules)
+    out.push_back({r.equation.lhs, r.equation.rhs, r.fact, false});
+  for (const Entry& e : system.equations) {
+    if (!usable_equation(e.equation)) continue;
+    out.push_back({e.equation.lhs, e.equation.rhs, e.fact, true});
+    out.push_back({e.equation.rhs, e.equation.lhs, e.fact, true});
+  }
+  return out;
+}
+
+Rewriter::Rewriter(const System& system) : order_(system.order) {
+  for (const Direction& d : directions(system))
+    if (!d.lhs.is_var()) by_root_[d.lhs.name().id()].push_back(d);
+}
+
+std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
+  if (t.is_var()) return std::nullopt;
+  auto bucket = by_root_.find(t.name().id());
+  if (bucket == by_root_.end()) return std::nullopt;
+  for (const Direction& d : bucket->second) {
+    std::optional<Terms::Substitution> sigma = Terms::match_with(d.lhs, t);
+    if (!sigma) continue;
+    Term reduct = Terms::lift(*sigma, d.rhs);
+    if (d.ordered && !Ordering::greater(order_, t, reduct)) continue;
+    return Derivation::Step{d.fact, reduct};
+  }
+  return std::nullopt;
+}
+
+Term Rewriter::normalize(const Term& t, std::vector<Derivation::Step>& steps) const {
+  std::unordered_set<Term, Terms::TermHash> irreducible;
+  return normalize_within(
+      t, [](const Term& whole) { return whole; }, irreducible, steps);
+}
+
+Term Rewriter::normalize_within(Term u, const std::function<Term(const Term&)>& wrap,
+                                std::unordered_set<Term, Terms::TermHash>& irreducible,
+                                std::vector<Derivation::Step>& steps) const {
+  for (;;) {
+    if (u.is_var() || irreducible.count(u)) return u;
+    for (size_t i = 0; i < u.arity(); ++i) {
+      const Term arg = normalize_within(
+          u.arg(i), [&](const Term& a) { return wrap(with_argument(u, i, a)); }, irreducible,
+          steps);
+      if (!(arg == u.arg(i))) u = with_argument(u, i, arg);
+    }
+    std::optional<Derivation::Step> step = root_step(u);
+    if (!step) {
+      irreducible.insert(u);
+      return u;
+    }
+    steps.push_back({step->fact, wrap(step->term)});
+    u = step->term;
+  }
+}
+
+std::vector<Pair> overlaps(const Direction& inner, const Direction& outer,
+                           const Ordering::Order& order, bool filter) {
+  std::vector<Pair> found;
+  long shift = std::max(inner.lhs.max_suffix(), inner.rhs.max_suffix()) + 1;
+  const Direction renamed{Cp::rename(shift, outer.lhs), Cp::rename(shift, outer.rhs), outer.fact,
+                          outer.ordered};
+  OverlapWalk walk(inner, renamed, order, filter, found);
+  walk.visit(renamed.lhs);
+  return found;
+}
+
+std::vector<Pair> all_critical_pairs(const System& system) {
+  const std::vector<Direction> all = directions(system);
+  std::vector<Pair> out;
+  for (const Direction& inner : all)
+    for (const Direction& outer : all)
+      for (Pair& p : overlaps(inner, outer, system.order, false)) out.push_back(std::move(p));
+  return out;
+}
+
+bool ground_joinable(const System& system, const Rewriter& rewriter, const Term& s, const Term& t) {
+  std::vector<Derivation::Step> ignored;
+  const Term ns = rewriter.normalize(s, ignored);
+  const Term nt = rewriter.normalize(t, ignored);
+  return ns == nt || instance_of_usable(system, ns, nt);
+}
+
+std::vector<Pair> ground_check_failures(const System& system,
+                                        const std::vector<Derivation::Fact>& facts,
+                                        const std::vector<long>& axioms) {
+  const Rewriter rewriter(system);
+  std::vector<Pair> candidates = all_critical_pairs(system);
+  for (long a : axioms)
+    candidates.push_back(Pair{facts[a].equation.lhs, {{a, facts[a].equation.rhs}}});
+  std::vector<Pair> failures;
+  for (Pair& p : candidates)
+    if (!ground_joinable(system, rewriter, p.start, p.end())) failures.push_back(std::move(p));
+  return failures;
+}
+
+}  // namespace Ordered

@@ -1,0 +1,120 @@
+// Ordered (unfailing) completion (module Ordered), the engine of --ordered.
+//
+// Standard completion must orient every equation; ordered completion keeps the equations that no
+// order can orient beside the rules and still decides the conjectures.  The system carries one
+// reduction order that is total on ground terms (an LPO or KBO over a total precedence, see
+// terms/ordering.hpp) and orients every rule.  The order comes from the termination prover as a
+// certificate (termination/certificate.hpp), re-checked here; an equation the current order
+// already orients needs no question at all.
+//
+// Ordered rewriting applies every rule, and an equation in either direction to an instance that
+// decreases in the order.  An equation whose sides have different variables is kept but never
+// used for rewriting (and so never overlapped), which keeps the joinability argument below simple.
+// The work is a queue of pairs, smallest first.  A pair is normalized; if its sides differ it
+// becomes a fact: a rule when the current order or a new certified one orients it, an equation
+// otherwise.  The new fact reduces the older ones (a reducible one goes back into the queue) and
+// its extended critical pairs with every rule and usable equation, equations taken in both
+// directions, join the queue.  Critical pairs whose peak is not above both sides in the current
+// order are left out; since the order may change, the final check does not rely on that.
+//
+// Conjectures are Skolemized (their variables become fresh constants).  A conjecture follows as
+// soon as both sides have the same normal form; its proof is the chain of equation instances,
+// replayed by the independent checker of terms/derivation.hpp from the axioms before the verdict
+// is given.  When the queue runs empty, a check from scratch with the final order takes every
+// extended critical pair of the system and every axiom, and tests each for ground joinability:
+// both sides have the same normal form, or the pair is an instance of a usable equation.  The
+// pairs that fail go back into the queue.  Only when none fails is the system ground-complete: on
+// ground terms, ordered rewriting is then convergent and equal normal forms mean equality, so a
+// conjecture whose normal forms differ does not follow.  When the failing pairs bring nothing new
+// the search has run out, as in standard mode (Heap.EmptyHeap).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "completion/conjectures.hpp"
+#include "terms/derivation.hpp"
+#include "terms/ordering.hpp"
+#include "terms/terms.hpp"
+
+namespace Ordered {
+
+// A rule or an equation of the system, with the number of its fact.
+struct Entry {
+  Terms::Equation equation;
+  long fact;
+};
+
+// One way of using an entry for rewriting: lhs -> rhs, unconditionally for a rule, only on
+// instances that decrease in the order for an equation.
+struct Direction {
+  Terms::Term lhs, rhs;
+  long fact;
+  bool ordered;
+};
+
+struct System {
+  Ordering::Order order;
+  std::vector<Entry> rules;
+  std::vector<Entry> equations;
+};
+
+// A pair in the work: start, and the chain of steps to its other side (empty: start itself).
+struct Pair {
+  Terms::Term start;
+  std::vector<Derivation::Step> steps;
+  const Terms::Term& end() const { return steps.empty() ? start : steps.back().term; }
+};
+
+// Whether an equation may rewrite: both sides have the same variables, neither side is a variable.
+bool usable_equation(const Terms::Equation& e);
+// The directions of the system: rules, then usable equations both ways.
+std::vector<Direction> directions(const System& system);
+
+// A rewriter over a fixed system: directions indexed by the root symbol of their left sides.
+class Rewriter {
+ public:
+  explicit Rewriter(const System& system);
+  // returns: the result of one root step at t, with the fact used, or nothing.
+  std::optional<Derivation::Step> root_step(const Terms::Term& t) const;
+  // changes: steps, extended by the rewrite steps taken (whole terms).
+  // returns: the normal form of t (innermost, leftmost first).
+  Terms::Term normalize(const Terms::Term& t, std::vector<Derivation::Step>& steps) const;
+
+ private:
+  // needs: wrap turns a term standing for u into the whole term being normalized.
+  Terms::Term normalize_within(Terms::Term u,
+                               const std::function<Terms::Term(const Terms::Term&)>& wrap,
+                               std::unordered_set<Terms::Term, Terms::TermHash>& irreducible,
+                               std::vector<Derivation::Step>& steps) const;
+
+  const Ordering::Order& order_;
+  std::unordered_map<uint32_t, std::vector<Direction>> by_root_;
+};
+
+// returns: the extended critical pairs of inner overlapping into outer (outer renamed apart),
+// each as the chain outer-rhs-instance <- peak -> peak with the inner rhs put in; with filter, only
+// those whose peak is not below either side.
+std::vector<Pair> overlaps(const Direction& inner, const Direction& outer,
+                           const Ordering::Order& order, bool filter);
+// returns: every extended critical pair of the system, unfiltered.
+std::vector<Pair> all_critical_pairs(const System& system);
+// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a usable equation.
+bool ground_joinable(const System& system, const Rewriter& rewriter, const Terms::Term& s,
+                     const Terms::Term& t);
+// returns: the pairs among every critical pair of the system and the axioms (the facts numbered in
+// axioms) that the test above does not show ground-joinable.
+std::vector<Pair> ground_check_failures(const System& system,
+                                        const std::vector<Derivation::Fact>& facts,
+                                        const std::vector<long>& axioms);
+
+// Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,
+// reporting as standard mode does.  Throws Huet::CONJECTURES_SOLVED when every conjecture is
+// decided (and complete is off), Heap::EmptyHeap when the search runs out.
+void run(const std::vector<Terms::Equation>& equations,
+         const std::vector<Conjectures::Conjecture>& conjectures);
+
+}  // namespace Ordered

@@ -1,0 +1,305 @@
+// The loop of ordered completion (see ordered.hpp): the queue of pairs, the facts with their
+// proofs, orientation by the current or a newly certified order, inter-reduction, the
+// conjectures, the final check and the report.
+//
+// The queue is ordered by the size of the pair, then by age.  Facts are never forgotten, since
+// later proofs may go through them; the system holds the current rules and equations.  A rule or
+// equation that a newer fact can rewrite leaves the system and comes back as a pair that starts
+// from its own fact, so its proof stays a chain of earlier facts.
+#include <algorithm>
+#include <cctype>
+#include <queue>
+
+#include "base/debug.hpp"
+#include "base/failure.hpp"
+#include "base/prefs.hpp"
+#include "completion/heap.hpp"
+#include "completion/huet.hpp"
+#include "completion/ordered.hpp"
+#include "io/print.hpp"
+#include "termination/certificate.hpp"
+#include "termination/checker.hpp"
+#include "terms/substitution.hpp"
+
+namespace Ordered {
+namespace {
+
+using Terms::Term;
+
+struct Queued {
+  long size;
+  long age;
+  Pair pair;
+};
+struct LaterFirst {
+  bool operator()(const Queued& a, const Queued& b) const {
+    return a.size != b.size ? a.size > b.size : a.age > b.age;
+  }
+};
+
+struct Goal {
+  Conjectures::Conjecture conjecture;  // Skolemized
+  bool decided = false;
+};
+
+void collect_symbols(const Term& t, std::vector<std::string>& names) {
+  if (t.is_var()) return;
+  names.push_back(t.name().str());
+  for (const Term& a : t.args()) collect_symbols(a, names);
+}
+
+// The conjectures with every variable replaced by a fresh constant ("sk" and the variable's
+// name in lower case, with underscores added while the name is taken).
+std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
+                            const std::vector<Conjectures::Conjecture>& conjectures) {
+  std::vector<std::string> axiom_symbols;
+  for (const Terms::Equation& e : equations) {
+    collect_symbols(e.lhs, axiom_symbols);
+    collect_symbols(e.rhs, axiom_symbols);
+  }
+  std::vector<Goal> goals;
+  for (const Conjectures::Conjecture& c : conjectures) {
+    std::vector<std::string> taken = axiom_symbols;
+    collect_symbols(c.equation.lhs, taken);
+    collect_symbols(c.equation.rhs, taken);
+    Terms::Substitution sigma;
+    for (const Terms::Variable& v : Terms::find_vars_all({c.equation.lhs, c.equation.rhs})) {
+      std::string name = "sk" + Print::string_of_variable(v);
+      std::transform(name.begin(), name.end(), name.begin(),
+                     [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+      while (std::find(taken.begin(), taken.end(), name) != taken.end()) name += "_";
+      taken.push_back(name);
+      sigma.bind(v, Terms::constant(name));
+    }
+    const Terms::Equation goal{Terms::lift(sigma, c.equation.lhs),
+                               Terms::lift(sigma, c.equation.rhs)};
+    goals.push_back(Goal{{c.positive, goal}, false});
+  }
+  return goals;
+}
+
+// The chain from the normal form of a back to a (the steps of its normalization reversed).
+std::vector<Derivation::Step> reversed(const Term& a, const std::vector<Derivation::Step>& steps) {
+  std::vector<Derivation::Step> out;
+  for (size_t k = steps.size(); k-- > 0;) out.push_back({steps[k].fact, k ? steps[k - 1].term : a});
+  return out;
+}
+
+void append(std::vector<Derivation::Step>& to, const std::vector<Derivation::Step>& steps) {
+  to.insert(to.end(), steps.begin(), steps.end());
+}
+
+std::vector<Terms::Rule> equations_of(const std::vector<Entry>& entries) {
+  std::vector<Terms::Rule> out;
+  for (const Entry& e : entries) out.push_back(e.equation);
+  return out;
+}
+
+class Engine {
+ public:
+  Engine(const std::vector<Terms::Equation>& equations,
+         const std::vector<Conjectures::Conjecture>& conjectures)
+      : axioms_(equations), goals_(skolemize(equations, conjectures)) {}
+
+  void run() {
+    for (const Terms::Equation& e : axioms_) {
+      axiom_facts_.push_back(add_fact({e, true, {}}));
+      push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
+    }
+    decide_goals();
+    for (;;) {
+      if (queue_.empty() && !refill()) break;
+      Queued top = queue_.top();
+      queue_.pop();
+      if (process(top.pair)) decide_goals();
+    }
+    report_ground_completion();
+    Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
+    for (Goal& g : goals_)
+      if (!g.decided) decide_finally(g);
+  }
+
+ private:
+  long add_fact(Derivation::Fact fact) {
+    facts_.push_back(std::move(fact));
+    return static_cast<long>(facts_.size()) - 1;
+  }
+
+  void push(Pair pair) {
+    const long size = pair.start.size() + pair.end().size();
+    queue_.push(Queued{size, age_++, std::move(pair)});
+  }
+
+  const Rewriter& rewriter() {
+    if (!rewriter_) rewriter_.emplace(system_);
+    return *rewriter_;
+  }
+
+  void changed() { rewriter_.reset(); }
+
+  // The final check.  returns: false when the system is ground-complete; true after queueing the
+  // pairs that failed.  Throws Heap::EmptyHeap when they failed before with the same facts.
+  bool refill() {
+    std::vector<Pair> failures = ground_check_failures(system_, facts_, axiom_facts_);
+    Debug::debug([&] {
+      return "Ground check: " + std::to_string(failures.size()) + " pair(s) not joinable";
+    });
+    if (failures.empty()) return false;
+    if (static_cast<long>(facts_.size()) == facts_at_last_check_) throw Heap::EmptyHeap();
+    facts_at_last_check_ = static_cast<long>(facts_.size());
+    for (Pair& p : failures) push(std::move(p));
+    return true;
+  }
+
+  bool known(const Term& s, const Term& t) const {
+    for (const Entry& e : system_.equations)
+      if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
+        if (usable_equation(e.equation) || Terms::rule_instance(e.equation, {s, t}) ||
+            Terms::rule_instance(e.equation, {t, s}))
+          return true;
+    return false;
+  }
+
+  // returns: whether the pair became a new fact.
+  bool process(const Pair& pair) {
+    std::vector<Derivation::Step> left, right;
+    const Term s = rewriter().normalize(pair.start, left);
+    const Term t = rewriter().normalize(pair.end(), right);
+    if (s == t || known(s, t)) return false;
+    std::vector<Derivation::Step> chain = reversed(pair.start, left);
+    append(chain, pair.steps);
+    append(chain, right);
+    const long fact = add_fact({{s, t}, false, std::move(chain)});
+    Debug::trace([&] {
+      return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity({s, t});
+    });
+    add_entry(orient(Entry{{s, t}, fact}));
+    return true;
+  }
+
+  // A new certified order under which every rule and candidate decrease, if the prover gives one.
+  std::optional<Ordering::Order> certified(const Terms::Rule& candidate) const {
+    if (candidate.lhs.is_var() || !Terms::subset_vars(candidate.rhs, candidate.lhs))
+      return std::nullopt;
+    if (Terms::try_match_subterm(candidate.lhs, candidate.rhs)) return std::nullopt;
+    std::vector<Terms::Rule> rules{candidate};
+    for (const Entry& r : system_.rules) rules.push_back(r.equation);
+    return Certificate::certify(rules);
+  }
+
+  // returns: the entry as a rule (oriented) with is_rule, or as it is.
+  std::pair<Entry, bool> orient(Entry e) {
+    const Term l = e.equation.lhs, r = e.equation.rhs;
+    if (Ordering::greater(system_.order, l, r)) return {e, true};
+    if (Ordering::greater(system_.order, r, l)) return {Entry{{r, l}, e.fact}, true};
+    for (const Terms::Rule& candidate : {Terms::Rule{l, r}, Terms::Rule{r, l}})
+      if (std::optional<Ordering::Order> order = certified(candidate)) {
+        system_.order = std::move(*order);
+        Debug::debug([&] { return "Order: " + Ordering::describe(system_.order); });
+        return {Entry{candidate, e.fact}, true};
+      }
+    return {e, false};
+  }
+
+  void add_entry(const std::pair<Entry, bool>& oriented) {
+    const Entry& entry = oriented.first;
+    System single{system_.order, {}, {}};
+    (oriented.second ? single.rules : single.equations).push_back(entry);
+    const Rewriter reducer(single);
+    reduce(system_.rules, reducer);
+    reduce(system_.equations, reducer);
+    (oriented.second ? system_.rules : system_.equations).push_back(entry);
+    changed();
+    const std::vector<Direction> mine = directions(single);
+    for (const Direction& other : directions(system_))
+      for (const Direction& own : mine) {
+        for (Pair& p : overlaps(own, other, system_.order, true)) push(std::move(p));
+        if (other.fact == own.fact) continue;
+        for (Pair& p : overlaps(other, own, system_.order, true)) push(std::move(p));
+      }
+  }
+
+  // Moves the entries that reducer can rewrite back into the queue.
+  void reduce(std::vector<Entry>& entries, const Rewriter& reducer) {
+    std::vector<Entry> kept;
+    for (const Entry& e : entries) {
+      std::vector<Derivation::Step> steps;
+      reducer.normalize(e.equation.lhs, steps);
+      reducer.normalize(e.equation.rhs, steps);
+      if (steps.empty())
+        kept.push_back(e);
+      else
+        push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}});
+    }
+    entries = std::move(kept);
+  }
+
+  void decide_goals() {
+    bool open = false;
+    for (Goal& g : goals_) {
+      if (g.decided) continue;
+      std::vector<Derivation::Step> left, right;
+      const Term ns = rewriter().normalize(g.conjecture.equation.lhs, left);
+      const Term nt = rewriter().normalize(g.conjecture.equation.rhs, right);
+      if (!(ns == nt)) {
+        open = true;
+        continue;
+      }
+      append(left, reversed(g.conjecture.equation.rhs, right));
+      check_proof(g.conjecture.equation, left);
+      Conjectures::report_verdict(g.conjecture, ns, nt);
+      g.decided = true;
+    }
+    if (!open && !goals_.empty() && !Prefs::complete) throw Huet::CONJECTURES_SOLVED();
+  }
+
+  void check_proof(const Terms::Equation& goal, const std::vector<Derivation::Step>& steps) {
+    std::string problem = Derivation::check_facts(axioms_, facts_);
+    if (problem.empty()) problem = Derivation::check_goal(facts_, goal, steps);
+    if (!problem.empty()) throw Korvath::Failure("Proof check failed: " + problem);
+  }
+
+  void decide_finally(Goal& g) {
+    std::vector<Derivation::Step> ignored;
+    const Term ns = rewriter().normalize(g.conjecture.equation.lhs, ignored);
+    const Term nt = rewriter().normalize(g.conjecture.equation.rhs, ignored);
+    Conjectures::report_verdict(g.conjecture, ns, nt);
+    g.decided = true;
+  }
+
+  void report_ground_completion() const {
+    using Debug::Level;
+    const bool ground = !system_.equations.empty();
+    Debug::maybe_debug(Level::quiet,
+                       ground ? "******* GROUND COMPLETION *******" : "******* COMPLETION *******");
+    if (!system_.rules.empty())
+      Debug::maybe_debug(Level::quiet, Print::string_of_rules(equations_of(system_.rules)));
+    for (const Entry& e : system_.equations)
+      Debug::maybe_debug(Level::quiet, Print::string_of_identity(e.equation));
+    Debug::maybe_debug(Level::quiet, "**************************");
+    Debug::maybe_debug(Level::info, "Order: " + Ordering::describe(system_.order));
+    Debug::maybe_debug(Level::info, "Facts: " + std::to_string(facts_.size()));
+    Debug::maybe_debug(Level::info, "Calls to " + Checker::checker_name() + ": " +
+                                        std::to_string(Checker::checker_calls));
+  }
+
+  std::vector<Terms::Equation> axioms_;
+  std::vector<Goal> goals_;
+  System system_;
+  std::vector<Derivation::Fact> facts_;
+  std::vector<long> axiom_facts_;
+  std::priority_queue<Queued, std::vector<Queued>, LaterFirst> queue_;
+  long age_ = 0;
+  long facts_at_last_check_ = -1;
+  std::optional<Rewriter> rewriter_;
+};
+
+}  // namespace
+
+void run(const std::vector<Terms::Equation>& equations,
+         const std::vector<Conjectures::Conjecture>& conjectures) {
+  Huet::arm_timeout();
+  Engine(equations, conjectures).run();
+}
+
+}  // namespace Ordered
