@@ -104,8 +104,11 @@ std::string describe(const Order& order) {
   std::string out = order.kind == Kind::Lpo ? "lpo" : "kbo";
   for (size_t i = 0; i < order.precedence.size(); ++i) {
     const Terms::Name f = order.precedence[i];
-    out += (i == 0 ? " " : " > ") + f.str();
-    if (order.kind == Kind::Kbo) out += ":" + std::to_string(weight_of(order, f));
+    out += i == 0 ? " " : " > ";
+    out += f.str();
+    if (order.kind != Kind::Kbo) continue;
+    out += ':';
+    out += std::to_string(weight_of(order, f));
   }
   return out;
 }
