@@ -100,6 +100,10 @@ void exit_program(int status, const std::string& last_words) {
   ::_exit(status);
 }
 
+int settled_exit_status() {
+  return exiting ? static_cast<int>(settled_status) : 0;
+}
+
 void exit_from_signal(const char* text, int status) {
   // No other exit signal may cut in between the text and the status chosen with it.
   block_exit_signals(nullptr);

@@ -37,6 +37,9 @@ void add_signal_exit_action(void (*action)());
 // nothing and ends with the status settled by that exit.
 [[noreturn]] void exit_from_signal(const char* text, int status);
 
+// The exit status settled by an exit under way (0 before any).  Async-signal-safe.
+int settled_exit_status();
+
 // Blocks the signals that end the run (the time-out SIGALRM, SIGINT, SIGTERM) for its lifetime,
 // then restores the mask; a signal that came meanwhile is delivered then.
 class ExitSignalsBlocked {

@@ -13,5 +13,7 @@ bool ordered = false;
 bool detect_divergence = false;
 long max_exp_factor = 3;
 long max_exp_threshold = 10;
+bool szs = false;
+std::string output_trs;
 
 }  // namespace Prefs

@@ -3,6 +3,8 @@
 // command in Checker.)
 #pragma once
 
+#include <string>
+
 namespace Prefs {
 
 extern bool debug_learning;
@@ -16,5 +18,7 @@ extern bool ordered;  // ordered completion (rules and unorientable equations)
 extern bool detect_divergence;
 extern long max_exp_factor;
 extern long max_exp_threshold;
+extern bool szs;                // a status line per problem file (--szs)
+extern std::string output_trs;  // where to write completed systems (--output-trs), "" for nowhere
 
 }  // namespace Prefs

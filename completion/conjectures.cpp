@@ -61,8 +61,10 @@ void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const T
   report(conjecture, Verdict{ns, nt, ns == nt});
 }
 
-void decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture) {
-  report(conjecture, judge(rules, conjecture));
+bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture) {
+  Verdict v = judge(rules, conjecture);
+  report(conjecture, v);
+  return v.equal;
 }
 
 }  // namespace Conjectures

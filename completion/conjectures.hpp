@@ -18,7 +18,8 @@ std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& r
                                                const std::vector<Conjecture>& conjectures);
 // Reports the verdict on conjecture from the normal forms ns and nt of its two sides.
 void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const Terms::Term& nt);
-// Decides and reports one conjecture, taking rules as complete.
-void decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture);
+// Decides and reports one conjecture, taking rules as complete.  Returns whether its two sides
+// have equal normal forms (its equation follows from the rules).
+bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture);
 
 }  // namespace Conjectures

@@ -16,6 +16,8 @@
 #include "base/debug.hpp"
 #include "base/exit.hpp"
 #include "base/prefs.hpp"
+#include "base/szs.hpp"
+#include "completion/heap.hpp"
 #include "termination/checker.hpp"
 
 namespace Main {
@@ -86,8 +88,15 @@ std::vector<Option> option_table() {
       {"--detect-divergence", ArgKind::none, [](long, auto&) { Prefs::detect_divergence = true; },
        "Enable experimental divergence detection heuristic"},
       {"--version", ArgKind::none,
-       [](long, auto&) { Debug::maybe_debug(Debug::Level::info, "Korvath " + korvath_version()); },
+       [](long, auto&) {
+         const std::string banner = "Korvath " + korvath_version() + "\n";
+         std::fwrite(banner.data(), 1, banner.size(), stdout);
+       },
        "Print the version number"},
+      {"--szs", ArgKind::none, [](long, auto&) { Prefs::szs = true; },
+       "After each file, print '% SZS status STATUS for NAME' on standard output"},
+      {"--output-trs", ArgKind::text, [](long, const std::string& s) { Prefs::output_trs = s; },
+       "Write each completed system to this file as (VAR ...)(RULES ...)"},
   };
 }
 
@@ -129,7 +138,37 @@ std::string korvath_version() {
 }
 
 void go(const std::string& path) {
-  run(load(path));
+  if (!Prefs::szs) {
+    run(load(path));
+    return;
+  }
+  Szs::begin_file(path);
+  Problem problem;
+  try {
+    problem = load(path);
+  } catch (...) {
+    Szs::end_file("InputError");
+    throw;
+  }
+  Outcome outcome;
+  try {
+    outcome = run(problem);
+  } catch (const Heap::EmptyHeap&) {
+    Szs::end_file("GaveUp");
+    throw;
+  } catch (...) {
+    Szs::end_file("Error");
+    throw;
+  }
+  // Conjectures are claims whose equations all follow: the clauses with the negated goals are
+  // unsatisfiable.  Without conjectures, or with one whose equation does not follow in the
+  // completed system, the equations have a model.
+  if (outcome == Outcome::Unknown) {
+    Szs::end_file("Unknown");
+    return;
+  }
+  bool proved = !problem.conjectures.empty() && outcome == Outcome::AllProved;
+  Szs::end_file(proved ? "Unsatisfiable" : "Satisfiable");
 }
 
 void main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "io/tptp.hpp"
 #include "completion/conjectures.hpp"
+#include "io/tptp.hpp"
 #include "terms/terms.hpp"
 
 namespace Main {
@@ -20,8 +20,8 @@ std::string korvath_version();  // "1.1.0"
 
 // A loaded problem file.
 struct Problem {
-  std::vector<Terms::Equation> equations;  // axioms then hypotheses, each reversed
-  std::vector<Terms::Equation> axioms;     // axioms alone, reversed
+  std::vector<Terms::Equation> equations;            // axioms then hypotheses, each reversed
+  std::vector<Terms::Equation> axioms;               // axioms alone, reversed
   std::vector<Conjectures::Conjecture> conjectures;  // reversed
 };
 
@@ -30,8 +30,13 @@ void go(const std::string& path);
 
 // Reads, classifies, converts and lists (at level debug) one problem file.
 Problem load(const std::string& path);
-// Trusted axioms, the engine run, the remaining conjectures and the closing line.
-void run(const Problem& problem);
+// How a run ended: with every conjecture's equation following from the axioms, or not, or (the
+// ordered engine, which reports its decisions itself) not known here.
+enum class Outcome { AllProved, NotAllProved, Unknown };
+
+// Trusted axioms, the engine run, the remaining conjectures and the closing line; with
+// --output-trs, the completed system written to that file.  Returns the outcome.
+Outcome run(const Problem& problem);
 
 // Classification by status; each list in the reverse of file order.
 std::tuple<std::vector<Tptp::Clause>, std::vector<Tptp::Clause>, std::vector<Tptp::Clause>>

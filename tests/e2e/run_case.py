@@ -9,8 +9,8 @@ A case is a directory holding:
   stderr    expected standard error (absent: must be empty)
   status    expected exit status (absent: 0)
   check     optional: a Python snippet run after korvath with the variables case (the case
-            directory) and log (the text of prover.log in a fresh temporary copy, if any); it
-            raises AssertionError to fail.
+            directory), log (the text of prover.log in a fresh temporary copy, if any) and
+            prover (the korvath-termination program); it raises AssertionError to fail.
 plus the problem files the arguments name.  korvath runs in a temporary copy of the case
 directory, so fakes may write logs there.  Times in outputs vary between runs; lines of the
 expected files may contain the wildcard {*}, which matches any text within one line.
@@ -61,7 +61,8 @@ def main() -> int:
         check = read(os.path.join(case, "check"))
         if check:
             try:
-                exec(check, {"case": work, "log": read(os.path.join(work, "prover.log"))})
+                exec(check, {"case": work, "log": read(os.path.join(work, "prover.log")),
+                             "prover": prover})
             except AssertionError as e:
                 failures.append(f"check failed: {e}")
         if failures:

@@ -1,0 +1,62 @@
+// TrsOutput: one pass collects the symbols, then each rule is renamed through a substitution
+// that maps its variables, in order of first occurrence, to constants of their tidy names.
+#include "io/trs_output.hpp"
+
+#include <set>
+
+#include "io/print.hpp"
+#include "terms/substitution.hpp"
+
+namespace TrsOutput {
+
+namespace {
+
+// The n-th tidy name (0: x, 1: y, ..., 6: x1, ...).
+std::string tidy_name(size_t n) {
+  static const char* const kLetters[] = {"x", "y", "z", "u", "v", "w"};
+  std::string name = kLetters[n % 6];
+  if (n >= 6) name += std::to_string(n / 6);
+  return name;
+}
+
+void collect_symbols(const Terms::Term& t, std::set<std::string>& symbols) {
+  std::vector<const Terms::Term*> pending{&t};
+  while (!pending.empty()) {
+    const Terms::Term* u = pending.back();
+    pending.pop_back();
+    if (u->is_var()) continue;
+    symbols.insert(u->name().str());
+    for (const Terms::Term& arg : u->args()) pending.push_back(&arg);
+  }
+}
+
+}  // namespace
+
+std::string render(const std::vector<Terms::Rule>& rules) {
+  std::set<std::string> symbols;
+  for (const Terms::Rule& r : rules) {
+    collect_symbols(r.lhs, symbols);
+    collect_symbols(r.rhs, symbols);
+  }
+  std::vector<std::string> names;  // the tidy names, as many as the largest rule needs
+  size_t next_name = 0;
+  std::string body;
+  for (const Terms::Rule& r : rules) {
+    std::vector<Terms::Variable> order = Terms::find_vars_all({r.lhs, r.rhs});
+    for (; names.size() < order.size(); ++next_name)
+      if (symbols.count(tidy_name(next_name)) == 0) names.push_back(tidy_name(next_name));
+    // Each variable becomes a constant of its tidy name, which prints without a suffix.
+    Terms::Substitution tidy;
+    for (size_t i = 0; i < order.size(); ++i) tidy.bind(order[i], Terms::constant(names[i]));
+    body += "  " + Print::string_of_term(Terms::lift(tidy, r.lhs)) + " -> " +
+            Print::string_of_term(Terms::lift(tidy, r.rhs)) + "\n";
+  }
+  std::string out = "(VAR";
+  for (const std::string& name : names) {
+    out.push_back(' ');
+    out += name;
+  }
+  return out + ")\n(RULES\n" + body + ")\n";
+}
+
+}  // namespace TrsOutput
