@@ -380,10 +380,13 @@ class Reader {
                  std::all_of(t.text.begin(), t.text.end(),
                              [](char c) { return is_alnum(static_cast<unsigned char>(c)); });
     if (plain) return t.text;
-    if (t.text.empty() || t.text.find_first_of(" (),'\"\\") != std::string::npos)
+    bool writable = !t.text.empty() && std::all_of(t.text.begin(), t.text.end(), [](char c) {
+      return is_alnum(static_cast<unsigned char>(c));
+    });
+    if (!writable)
       refuse(t, "clause " + clause + " uses the name '" + t.text +
-                    "', which cannot be written in the rewrite systems handed to the "
-                    "termination prover");
+                    "', which cannot be handed to a termination prover; names are made of "
+                    "letters, digits and _");
     return "'" + t.text + "'";
   }
 

@@ -11,8 +11,9 @@
 //   negated_conjecture            ->  Conjecture with the literal as written
 //   conjecture                    ->  Conjecture with the literal negated (a goal s = t is the
 //                                     same question as its denial s != t)
-// A single-quoted name that is a plain lower-case identifier is that identifier; any other
-// quoted name keeps its quotes (so '*' is the symbol '*', apart from every plain name).
+// A single-quoted name that is a plain lower-case identifier is that identifier; another one of
+// letters, digits and underscores keeps its quotes ('Abc' is apart from every plain name); any
+// other is refused, since termination provers do not read it.
 //
 // An include is looked up first relative to the directory of the including file, then relative
 // to the TPTP root (the environment variable TPTP).  A selection list keeps only the named

@@ -31,6 +31,13 @@ bool is_space(int c) {
 bool is_name_byte(int c) {
   return c > 0x20 && c < 0x7F && c != '(' && c != ')' && c != ',' && c != '"';
 }
+// The names that the rewrite systems handed to termination provers can hold.
+bool is_plain_name(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '\'';
+  });
+}
 
 class Reader {
  public:
@@ -99,6 +106,13 @@ class Reader {
     return Token{Kind::Name, std::move(text), line, column};
   }
 
+  void check_plain(const Token& name) const {
+    if (!is_plain_name(name.text))
+      refuse(name, "the name " + name.text +
+                       " cannot be handed to a termination prover; names are made of letters, "
+                       "digits, _ and '");
+  }
+
   Token next() {
     Token current = std::move(look_);
     look_ = scan();
@@ -113,6 +127,7 @@ class Reader {
   void variables() {
     while (look_.kind == Kind::Name) {
       Token name = next();
+      check_plain(name);
       if (symbols_.count(name.text))
         refuse(name, name.text + " is declared a variable after it was used as a symbol");
       variables_.insert(name.text);
@@ -157,6 +172,7 @@ class Reader {
   TermReader::Head head() {
     if (look_.kind != Kind::Name) fail("a term");
     Token name = next();
+    check_plain(name);
     const bool is_variable = variables_.count(name.text) > 0;
     if (look_.kind != Kind::LParen) {
       if (!is_variable) symbols_.insert(name.text);

@@ -5,13 +5,13 @@
 //   (RULES f(x,e) -> x  ...)       each rule is read as the equation l = r, sides as written
 //   (EQUATIONS s == t  ...)        each read as the equation s = t
 //   (COMMENT any text)             skipped, parentheses inside balanced
-// A name is a run of printable ASCII bytes other than parentheses, commas and double quotes;
-// a name that is not declared a variable is a symbol, a constant when written without
-// arguments.  Every equation becomes an axiom clause named rule1, rule2, ... or equation1, ...
-// Anything else (another section, a conditional or relative rule, a variable with arguments, a
-// variable declared after it was used as a symbol) is refused with its place.  So is a symbol
-// that could be mistaken for a variable in the texts handed on (x0 when x is a variable:
-// variables are written with a numeric suffix).
+// A name is a run of letters, digits, underscores and apostrophes (other printable bytes are
+// refused: termination provers do not read them); a name that is not declared a variable is a
+// symbol, a constant when written without arguments.  Every equation becomes an axiom clause named
+// rule1, rule2, ... or equation1, ... Anything else (another section, a conditional or relative
+// rule, a variable with arguments, a variable declared after it was used as a symbol) is refused
+// with its place.  So is a symbol that could be mistaken for a variable in the texts handed on (x0
+// when x is a variable: variables are written with a numeric suffix).
 #pragma once
 
 #include <vector>

@@ -60,11 +60,11 @@ TEST(FormatsTest, ReadsEachFormatAndRefusesWhatItCannotRead) {
          "%comment\ncnf(a, axiom, f(X) = X).\ncnf(h, hypothesis, (a = b)).\n"
          "cnf(l, lemma, c = d, inference(x,[],[])).\ncnf(d, definition, (( e = g ))).\n"
          "cnf(n, negated_conjecture, a != c).\ncnf(c, conjecture, a = d).\n"
-         "cnf(c2, conjecture, a != e).\n/* block\n comment */ cnf('q 1', axiom, '*'(a) = a)."}},
+         "cnf(c2, conjecture, a != e).\n/* block\n comment */ cnf('q 1', axiom, 'Big'(a) = a)."}},
        false,
        "a,axiom: ++equal(f(X0),X0) | h,hypothesis: ++equal(a,b) | l,axiom: ++equal(c,d) | "
        "d,axiom: ++equal(e,g) | n,conjecture: --equal(a,c) | c,conjecture: --equal(a,d) | "
-       "c2,conjecture: ++equal(a,e) | q 1,axiom: ++equal('*'(a),a)"},
+       "c2,conjecture: ++equal(a,e) | q 1,axiom: ++equal('Big'(a),a)"},
       {"cnf_quoted_plain",
        {{"main", "cnf(a,axiom,'f'(X) = 'b')."}},
        false,
@@ -166,6 +166,16 @@ TEST(FormatsTest, ReadsEachFormatAndRefusesWhatItCannotRead) {
        false,
        "error: Input error in {dir}/main at line 1, column 23: x is declared a variable after "
        "it was used as a symbol"},
+      {"cnf_unwritable_name",
+       {{"main", "cnf(t,axiom,'*'(a) = a)."}},
+       false,
+       "error: Input error in {dir}/main at line 1, column 13: clause t uses the name '*', which "
+       "cannot be handed to a termination prover; names are made of letters, digits and _"},
+      {"trs_unwritable_name",
+       {{"main", "(VAR x)(RULES +(x, 0) -> x)"}},
+       false,
+       "error: Input error in {dir}/main at line 1, column 15: the name + cannot be handed to a "
+       "termination prover; names are made of letters, digits, _ and '"},
       {"trs_conditional",
        {{"main", "(VAR x)(RULES f(x) -> x | x == a)"}},
        false,
