@@ -20,6 +20,9 @@ int main(int argc, char** argv) {
     case Mode::Help:
       std::cout << help_text();
       return 0;
+    case Mode::Version:
+      std::cout << "korvath-termination " << kVersion << "\n";
+      return 0;
     case Mode::OneShot:
       return run_one_shot(std::cin, std::cout, std::cerr, options);
     case Mode::Files:

@@ -22,6 +22,7 @@ Options parse_options(const std::vector<std::string>& args) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, false, false, {}};
+    if (a == "--version") return Options{Mode::Version, kDefaultTimeoutMs, false, false, {}};
     if (a == "--tpa") {
       one_shot = true;
     } else if (a == "--certificate") {
@@ -78,6 +79,10 @@ std::string help_text() {
          "                  anything else is maybe\n"
          "  --trace         write the time each technique takes to standard error\n"
          "  --help          show this text\n"
+         "  --version       print the version\n"
+         "\n"
+         "(COMMENT ...) is skipped. With (STRATEGY INNERMOST) the answer is YES when the rules\n"
+         "terminate under every strategy and otherwise MAYBE; other strategies are refused.\n"
          "\n"
          "Malformed input is reported on standard error with exit status 2.\n";
 }

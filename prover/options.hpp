@@ -14,7 +14,10 @@ namespace Termination {
 
 constexpr long kDefaultTimeoutMs = 2000;
 
-enum class Mode { Persistent, OneShot, Files, Help };
+enum class Mode { Persistent, OneShot, Files, Help, Version };
+
+// The program's version, printed by --version.
+constexpr const char* kVersion = "1.1.0";
 
 struct Options {
   Mode mode = Mode::Persistent;

@@ -16,14 +16,23 @@ class Reader {
   explicit Reader(const std::string& text) : text_(text) {}
 
   Trs read() {
-    skip_space();
-    if (at_keyword("(VAR")) read_variables();
-    skip_space();
-    if (!at_keyword("(RULES")) fail("expected \"(RULES\"");
-    pos_ += 6;
-    read_rules();
-    skip_space();
-    if (pos_ != text_.size()) fail("unexpected text after the rule list");
+    bool rules_read = false;
+    for (skip_space(); pos_ < text_.size(); skip_space()) {
+      if (at_keyword("(COMMENT")) {
+        skip_comment();
+      } else if (at_keyword("(STRATEGY")) {
+        read_strategy();
+      } else if (!rules_read && at_keyword("(VAR")) {
+        read_variables();
+      } else if (!rules_read && at_keyword("(RULES")) {
+        pos_ += 6;
+        read_rules();
+        rules_read = true;
+      } else {
+        fail(rules_read ? "unexpected text after the rule list" : "expected \"(RULES\"");
+      }
+    }
+    if (!rules_read) fail("expected \"(RULES\"");
     trs_.bank.reserve_variables(static_cast<VarId>(trs_.variable_names.size()));
     return std::move(trs_);
   }
@@ -61,6 +70,29 @@ class Reader {
     while (pos_ < text_.size() && is_identifier_char(text_[pos_])) ++pos_;
     if (start == pos_) fail("expected an identifier");
     return text_.substr(start, pos_ - start);
+  }
+
+  // A comment's text may hold anything but unbalanced parentheses.
+  void skip_comment() {
+    int depth = 0;
+    for (++pos_; pos_ < text_.size(); ++pos_) {
+      if (text_[pos_] == '(') ++depth;
+      if (text_[pos_] == ')' && depth-- == 0) {
+        ++pos_;
+        return;
+      }
+    }
+    fail("unterminated comment");
+  }
+
+  void read_strategy() {
+    pos_ += 9;
+    skip_space();
+    std::string strategy = identifier();
+    if (strategy != "INNERMOST")
+      fail("the strategy " + strategy + " is not supported (only INNERMOST is)");
+    trs_.innermost = true;
+    expect(')');
   }
 
   void read_variables() {

@@ -5,6 +5,9 @@
 //   f(X0,e) -> X0
 //   g(a) -> b)
 //
+// Before and after these, (COMMENT any text) is skipped, and (STRATEGY INNERMOST) marks the
+// question as one about innermost rewriting; any other strategy is an error.
+//
 // The reader is a recursive descent over tokens: identifiers (letters, digits, underscores,
 // apostrophes), "(", ")", "," and "->". Whitespace and line breaks between tokens carry no meaning,
 // so the ")" that closes the rule list may follow the last rule directly. The declaration may be

@@ -60,11 +60,25 @@ bool is_period_line(const std::string& line) {
 
 // Returns: the answer to the question text; throws ParseError when it is malformed.
 // With --certificate, certifier answers instead of prover.
+// Full termination implies innermost termination, so a YES stands; a loop under full rewriting
+// need not be an innermost one, so a NO becomes a MAYBE.
+Answer innermost_answer(Answer a) {
+  if (a.verdict != Verdict::No) return a;
+  a.verdict = Verdict::Maybe;
+  a.summary = "innermost strategy: the loop found may not be innermost (" + a.summary + ")";
+  a.proof =
+      "The rules loop under full rewriting, which does not show that they loop under "
+      "innermost rewriting.\n" +
+      a.proof;
+  return a;
+}
+
 Answer answer(Prover& prover, CertificateProver& certifier, const std::string& text,
               const Options& options) {
   Deadline deadline(options.timeout_ms);
   Trs trs = parse_problem(text);
-  return options.certificate ? certifier.decide(trs, deadline) : prover.decide(trs, deadline);
+  Answer a = options.certificate ? certifier.decide(trs, deadline) : prover.decide(trs, deadline);
+  return trs.innermost ? innermost_answer(std::move(a)) : a;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct Trs {
   TermBank bank;
   std::vector<std::string> variable_names;
   std::vector<Rule> rules;
+  bool innermost = false;  // (STRATEGY INNERMOST): only innermost rewriting is asked about
 
   // Returns: the printable name of variable v.
   std::string variable_name(VarId v) const;

@@ -33,6 +33,8 @@ TEST(Parser, ReadsValidQuestions) {
       {"(VAR x)\n(RULES \nf(f(x)) -> f(g(f(x))))", "f(f(x)) -> f(g(f(x)));", 1},
       {"(VAR x)\n(RULES \n)", "", 1},
       {"(VAR x)\n(RULES \nf(x) -> x\ng(x) -> f(x))", "f(x) -> x;g(x) -> f(x);", 1},
+      {"(COMMENT a (nested) remark)(VAR x)(COMMENT)(RULES f(x) -> x)(COMMENT end)", "f(x) -> x;",
+       1},
   };
   for (const ValidCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -47,6 +49,12 @@ TEST(Parser, VariablesAreExactlyTheDeclaredIdentifiers) {
   EXPECT_TRUE(trs.bank.is_variable(trs.bank.args(trs.rules[0].lhs)[0]));
   EXPECT_FALSE(trs.bank.is_variable(trs.rules[0].rhs));
   EXPECT_EQ(trs.signature.arity(trs.signature.find("y")), 0);
+}
+
+TEST(Parser, InnermostStrategyIsMarked) {
+  EXPECT_TRUE(parse_problem("(VAR x)(STRATEGY INNERMOST)(RULES f(x) -> x)").innermost);
+  EXPECT_TRUE(parse_problem("(VAR x)(RULES f(x) -> x)(STRATEGY INNERMOST)").innermost);
+  EXPECT_FALSE(parse_problem("(VAR x)(RULES f(x) -> x)").innermost);
 }
 
 TEST(Parser, EqualTermsShareOneNode) {
@@ -72,6 +80,9 @@ TEST(Parser, RejectsMalformedQuestions) {
       {"(VAR x)\n(RULES \nf() -> x)", "empty argument list"},
       {"(VAR x\n(RULES \nf(x) -> x)", "identifier"},
       {"(VAR x)\n(RULES \nf(x) -> )", "identifier"},
+      {"(VAR x)(STRATEGY OUTERMOST)(RULES f(x) -> x)", "strategy OUTERMOST is not supported"},
+      {"(COMMENT (open)(RULES f(a) -> a)", "unterminated comment"},
+      {"(RULES f(a) -> a)(VAR x)", "after the rule list"},
   };
   for (const InvalidCase& c : cases) {
     SCOPED_TRACE(c.text);

@@ -55,6 +55,9 @@ TEST(Protocol, OneShotAnswersOneWord) {
   const std::pair<std::string, std::string> cases[] = {
       {std::string(kTerminating) + "\n", "YES\n"},
       {std::string(kLooping) + "\n", "NO\n"},
+      // Under the innermost strategy a full-rewriting loop proves nothing: MAYBE, never NO.
+      {std::string("(STRATEGY INNERMOST)") + kTerminating + "\n", "YES\n"},
+      {std::string("(STRATEGY INNERMOST)") + kLooping + "\n", "MAYBE\n"},
   };
   for (const auto& [input, answer] : cases) {
     std::istringstream in(input);
@@ -75,10 +78,11 @@ TEST(Protocol, OptionsAreParsed) {
   EXPECT_EQ(parse_options({}).mode, Mode::Persistent);
   EXPECT_EQ(parse_options({}).timeout_ms, kDefaultTimeoutMs);
   EXPECT_EQ(parse_options({"--help"}).mode, Mode::Help);
+  EXPECT_EQ(parse_options({"--version"}).mode, Mode::Version);
   EXPECT_THROW(parse_options({"--timeout-ms", "0"}), UsageError);
   EXPECT_THROW(parse_options({"--timeout-ms"}), UsageError);
   EXPECT_THROW(parse_options({"--bogus"}), UsageError);
-  for (const char* option : {"--timeout-ms", "--tpa", "--trace", "--help"})
+  for (const char* option : {"--timeout-ms", "--tpa", "--trace", "--help", "--version"})
     EXPECT_NE(help_text().find(option), std::string::npos) << option;
 }
 
