@@ -24,6 +24,7 @@
 #include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "termination/aprove.hpp"
+#include "termination/fallback.hpp"
 #include "termination/learning.hpp"
 #include "termination/process.hpp"
 #include "termination/tpa.hpp"
@@ -153,7 +154,9 @@ bool is_terminating(const std::vector<Terms::Rule>& rules,
                     const std::vector<Terms::Variable>& vars) {
   if (rules.empty()) throw Korvath::Failure("Testing empty TRS for termination");
   const auto [vars_text, rules_text] = question_texts(rules, vars);
-  Process::ProverHandle& handle = Checker::get_handle(aprove_command);
+  const std::string command =
+      current_checker == Kind::AProVE ? Fallback::resolve(aprove_command) : aprove_command;
+  Process::ProverHandle& handle = Checker::get_handle(command);
   ++checker_calls;
   if (Prefs::debug_checker)
     Debug::debug_l(Debug::Level::trace, [] { return "tell: " + std::to_string(checker_calls); });
