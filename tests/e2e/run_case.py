@@ -3,8 +3,9 @@
 
 A case is a directory holding:
   args      the command-line arguments, one per line.  In them {fakes} stands for the fake
-            provers' directory tests/fakes, {case} for the case directory and {prover} for the
-            path of the korvath-termination program (next to korvath).
+            provers' directory tests/fakes, {case} for the case directory, {prover} for the
+            path of the korvath-termination program (next to korvath) and {python} for the
+            Python interpreter running this script (python3 as found on the PATH by the build).
   stdout    expected standard output (absent: must be empty)
   stderr    expected standard error (absent: must be empty)
   status    expected exit status (absent: 0)
@@ -46,6 +47,7 @@ def main() -> int:
     with tempfile.TemporaryDirectory() as work:
         shutil.copytree(case, work, dirs_exist_ok=True)
         args = [line.replace("{fakes}", fakes).replace("{case}", work).replace("{prover}", prover)
+                .replace("{python}", sys.executable)
                 for line in read(os.path.join(case, "args")).split("\n") if line != ""]
         result = subprocess.run([korvath] + args, cwd=work, capture_output=True, timeout=50)
         out = result.stdout.decode("utf-8", "surrogateescape")

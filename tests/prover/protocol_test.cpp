@@ -2,6 +2,7 @@
 #include "protocol.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -86,10 +87,12 @@ TEST(Protocol, OptionsAreParsed) {
     EXPECT_NE(help_text().find(option), std::string::npos) << option;
 }
 
-// Runs the built binary with the arguments, feeding input on standard input.
+// Runs the built binary with the arguments, feeding input on standard input (from a file of this
+// process: ctest runs the tests in parallel processes).
 // Returns: its standard output; status receives the exit status.
 std::string run_binary(const std::string& arguments, const std::string& input, int& status) {
-  std::string path = testing::TempDir() + "korvath_termination_input.txt";
+  std::string path =
+      testing::TempDir() + "korvath_termination_input_" + std::to_string(getpid()) + ".txt";
   std::ofstream(path) << input;
   std::string command = std::string(KORVATH_TERMINATION_BINARY) + " " + arguments + " < " + path;
   FILE* pipe = popen(command.c_str(), "r");
@@ -117,7 +120,8 @@ TEST(EndToEnd, OneShotProtocol) {
 }
 
 TEST(EndToEnd, FileModeWritesVerdictAndProof) {
-  std::string path = testing::TempDir() + "korvath_termination_problem.trs";
+  std::string path =
+      testing::TempDir() + "korvath_termination_problem_" + std::to_string(getpid()) + ".trs";
   std::ofstream(path) << "(VAR x y)\n(RULES \nplus(0,y) -> y\nplus(s(x),y) -> s(plus(x,y)))";
   int status = -1;
   auto lines = lines_of(run_binary(path, "", status));

@@ -26,12 +26,11 @@
 
 namespace FakeProvers {
 
-// The fakes run by their "#!/usr/bin/env python3" line, unless the system interpreter is at hand:
-// a python3 found through a version manager's shim can take a second to start.
+// The fakes run with the interpreter the build resolved from python3 on the PATH (not through a
+// version manager's shim, which can take a second to start).
 inline std::string fake_command(const std::string& script, const std::string& args) {
   const std::string path = std::string(KORVATH_FAKES_DIR) + "/" + script;
-  const std::string interpreter = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "";
-  return interpreter + path + (args.empty() ? "" : " " + args);
+  return std::string(KORVATH_PYTHON) + " " + path + (args.empty() ? "" : " " + args);
 }
 
 inline std::string fake_prover(const std::string& args) {
