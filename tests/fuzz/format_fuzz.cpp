@@ -18,6 +18,7 @@
 #include "io/cnf.hpp"
 #include "io/print.hpp"
 #include "io/trs.hpp"
+#include "tests/fuzz/chunked_buffer.hpp"
 
 namespace {
 
@@ -47,15 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string first = read(whole);
 
   size_t chunk = size > 0 ? 1 + data[0] % 7 : 1;
-  size_t at = 0;
-  Lexer::Buffer pieces(
-      [&](char* dest, size_t room) {
-        size_t n = std::min({room, chunk, text.size() - at});
-        std::copy_n(text.data() + at, n, dest);
-        at += n;
-        return n;
-      },
-      kSource);
+  Lexer::Buffer pieces = ChunkedBuffer::chunked(text, chunk, kSource);
   if (read(pieces) != first) std::abort();
   return 0;
 }

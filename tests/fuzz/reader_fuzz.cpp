@@ -17,6 +17,7 @@
 #include "io/lexer.hpp"
 #include "io/parser.hpp"
 #include "io/print.hpp"
+#include "tests/fuzz/chunked_buffer.hpp"
 
 namespace {
 
@@ -65,15 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome first = read(whole);
 
   size_t chunk = size > 0 ? 1 + data[0] % 7 : 1;
-  size_t at = 0;
-  Lexer::Buffer pieces(
-      [&](char* dest, size_t room) {
-        size_t n = std::min({room, chunk, text.size() - at});
-        std::copy_n(text.data() + at, n, dest);
-        at += n;
-        return n;
-      },
-      "fuzz");
+  Lexer::Buffer pieces = ChunkedBuffer::chunked(text, chunk, "fuzz");
   Outcome second = read(pieces);
   require(first.ok == second.ok && first.text == second.text);
 
