@@ -121,8 +121,8 @@ std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline
     if (!step) step = find_reduction_pair(problem, component, PolyShape{1, 1, false}, deadline);
     if (!step) step = find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline);
     if (!step) step = find_filtered_lpo_pair(problem, component, deadline);
-    if (!step) step = find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
     if (!step) step = find_reduction_pair(problem, component, PolyShape{2, 3, false}, deadline);
+    if (!step) step = find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
     if (!step) step = find_matrix_pair(problem, component, MatrixShape{2, 2, 2, false}, deadline);
     if (!step) {
       if (trace)
