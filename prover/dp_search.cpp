@@ -106,8 +106,61 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
 
 namespace {
 
+constexpr int kProcessors = 7;
+
+// Returns: the step that processor number k (in the order they are tried) finds, or nothing.
+std::optional<DpStep> run_processor(int k, const DpProblem& problem,
+                                    const std::vector<int>& component, const Deadline& deadline) {
+  switch (k) {
+    case 0:
+      return find_subterm_criterion(problem, component, deadline);
+    case 1:
+      return find_reduction_pair(problem, component, PolyShape{1, 1, false}, deadline);
+    case 2:
+      return find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline);
+    case 3:
+      return find_filtered_lpo_pair(problem, component, deadline);
+    case 4:
+      return find_reduction_pair(problem, component, PolyShape{2, 3, false}, deadline);
+    case 5:
+      return find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
+    default:
+      return find_matrix_pair(problem, component, MatrixShape{2, 2, 2, false}, deadline);
+  }
+}
+
+// Returns: a step for the component from the processors, the one that settled it before first;
+// nothing at once when none could before. Changes: memory, with the outcome.
+std::optional<DpStep> settle_component(const DpProblem& problem, const std::vector<int>& component,
+                                       const Deadline& deadline, DpMemory* memory) {
+  if (!memory) {
+    for (int k = 0; k < kProcessors; ++k)
+      if (auto step = run_processor(k, problem, component, deadline)) return step;
+    return std::nullopt;
+  }
+  std::string key = DpMemory::key(problem, component);
+  int earlier = memory->recall(key).value_or(kProcessors);
+  if (earlier == DpMemory::kNoProcessor) return std::nullopt;
+  for (DpStep& step : memory->hints(key, problem, component))
+    if (step_removes(problem, step)) return step;
+  if (earlier < kProcessors)
+    if (auto step = run_processor(earlier, problem, component, deadline)) {
+      memory->remember(key, problem, *step, earlier);
+      return step;
+    }
+  for (int k = 0; k < kProcessors; ++k) {
+    if (k == earlier) continue;
+    if (auto step = run_processor(k, problem, component, deadline)) {
+      memory->remember(key, problem, *step, k);
+      return step;
+    }
+  }
+  memory->remember_failure(key);
+  return std::nullopt;
+}
+
 std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline& deadline,
-                                     std::ostream* trace) {
+                                     std::ostream* trace, DpMemory* memory) {
   DpProblem problem = make_dp_problem(trs, narrow);
   std::vector<int> all(problem.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
@@ -117,13 +170,7 @@ std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
-    auto step = find_subterm_criterion(problem, component, deadline);
-    if (!step) step = find_reduction_pair(problem, component, PolyShape{1, 1, false}, deadline);
-    if (!step) step = find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline);
-    if (!step) step = find_filtered_lpo_pair(problem, component, deadline);
-    if (!step) step = find_reduction_pair(problem, component, PolyShape{2, 3, false}, deadline);
-    if (!step) step = find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
-    if (!step) step = find_matrix_pair(problem, component, MatrixShape{2, 2, 2, false}, deadline);
+    auto step = settle_component(problem, component, deadline, memory);
     if (!step) {
       if (trace)
         for (int p : component)
@@ -141,10 +188,10 @@ std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline
 
 }  // namespace
 
-std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline,
-                                     std::ostream* trace) {
-  if (auto proof = prove_problem(trs, false, deadline, trace)) return proof;
-  return prove_problem(trs, true, deadline, trace);
+std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, std::ostream* trace,
+                                     DpMemory* memory) {
+  if (auto proof = prove_problem(trs, false, deadline, trace, memory)) return proof;
+  return prove_problem(trs, true, deadline, trace, memory);
 }
 
 }  // namespace Termination

@@ -14,6 +14,7 @@
 
 #include "deadline.hpp"
 #include "dependency_pairs.hpp"
+#include "dp_memory.hpp"
 #include "dp_proof.hpp"
 
 namespace Termination {
@@ -22,9 +23,10 @@ namespace Termination {
 std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
                                              const std::vector<int>& component,
                                              const Deadline& deadline);
-// Changes: writes the pairs of a component that no processor shrinks to trace, when given.
+// Changes: writes the pairs of a component that no processor shrinks to trace, when given;
+// memory, when given, learns which processor settled each component (and is asked first).
 // Returns: a dependency-pair proof for trs, or nothing. Throws: TimeUp.
 std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline,
-                                     std::ostream* trace = nullptr);
+                                     std::ostream* trace = nullptr, DpMemory* memory = nullptr);
 
 }  // namespace Termination

@@ -16,19 +16,24 @@ int main(int argc, char** argv) {
     std::cerr << "korvath-termination: " << e.what() << "\n(see --help)\n";
     return 2;
   }
-  switch (options.mode) {
-    case Mode::Help:
-      std::cout << help_text();
-      return 0;
-    case Mode::Version:
-      std::cout << "korvath-termination " << kVersion << "\n";
-      return 0;
-    case Mode::OneShot:
-      return run_one_shot(std::cin, std::cout, std::cerr, options);
-    case Mode::Files:
-      return run_files(std::cout, std::cerr, options);
-    case Mode::Persistent:
-      break;
+  try {
+    switch (options.mode) {
+      case Mode::Help:
+        std::cout << help_text();
+        return 0;
+      case Mode::Version:
+        std::cout << "korvath-termination " << kVersion << "\n";
+        return 0;
+      case Mode::OneShot:
+        return run_one_shot(std::cin, std::cout, std::cerr, options);
+      case Mode::Files:
+        return run_files(std::cout, std::cerr, options);
+      case Mode::Persistent:
+        break;
+    }
+    return run_persistent(std::cin, std::cout, std::cerr, options);
+  } catch (const UsageError& e) {
+    std::cerr << "korvath-termination: " << e.what() << '\n';
+    return 2;
   }
-  return run_persistent(std::cin, std::cout, std::cerr, options);
 }

@@ -21,8 +21,16 @@ Options parse_options(const std::vector<std::string>& args) {
   bool one_shot = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return Options{Mode::Help, kDefaultTimeoutMs, false, false, {}};
-    if (a == "--version") return Options{Mode::Version, kDefaultTimeoutMs, false, false, {}};
+    if (a == "--help" || a == "-h") {
+      Options help;
+      help.mode = Mode::Help;
+      return help;
+    }
+    if (a == "--version") {
+      Options version;
+      version.mode = Mode::Version;
+      return version;
+    }
     if (a == "--tpa") {
       one_shot = true;
     } else if (a == "--certificate") {
@@ -34,6 +42,15 @@ Options parse_options(const std::vector<std::string>& args) {
       options.timeout_ms = parse_budget(args[++i]);
     } else if (a.rfind("--timeout-ms=", 0) == 0) {
       options.timeout_ms = parse_budget(a.substr(13));
+    } else if (a == "--log-questions") {
+      if (i + 1 == args.size() || args[i + 1].empty())
+        throw UsageError("--log-questions needs a file");
+      options.question_log = args[++i];
+    } else if (a == "--stats") {
+      options.statistics = true;
+    } else if (a.rfind("--stats=", 0) == 0 && a.size() > 8) {
+      options.statistics = true;
+      options.statistics_file = a.substr(8);
     } else if (a.size() > 1 && a[0] == '-') {
       throw UsageError("unknown option " + a);
     } else {
@@ -46,7 +63,8 @@ Options parse_options(const std::vector<std::string>& args) {
 }
 
 std::string help_text() {
-  return "usage: korvath-termination [--timeout-ms N] [--tpa] [FILE.trs ...]\n"
+  return "usage: korvath-termination [--timeout-ms N] [--log-questions FILE] [--stats[=FILE]]\n"
+         "                           [--tpa] [FILE.trs ...]\n"
          "\n"
          "Decides termination of first-order term rewriting systems given as\n"
          "  (VAR x y)\n"
@@ -78,6 +96,12 @@ std::string help_text() {
          "e:1\";\n"
          "                  anything else is maybe\n"
          "  --trace         write the time each technique takes to standard error\n"
+         "  --log-questions FILE\n"
+         "                  append every question to FILE as it was asked, ended by \".\" and\n"
+         "                  followed by a line \"answer: VERDICT TECHNIQUE MILLISECONDS\"\n"
+         "  --stats[=FILE]  at the end of the run, write the number and time of the answers per\n"
+         "                  verdict and technique, and of the attempts per technique, to\n"
+         "                  standard error (or FILE)\n"
          "  --help          show this text\n"
          "  --version       print the version\n"
          "\n"

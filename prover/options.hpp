@@ -25,6 +25,9 @@ struct Options {
   bool trace = false;
   bool certificate = false;  // LPO and KBO only, the order stated in the summary
   std::vector<std::string> files;
+  std::string question_log;     // --log-questions: every question is appended there, if not empty
+  bool statistics = false;      // --stats: totals per technique and verdict at the end of the run
+  std::string statistics_file;  // where they go; empty: standard error
 };
 
 class UsageError : public std::runtime_error {

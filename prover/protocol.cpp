@@ -10,23 +10,10 @@
 #include "certificate.hpp"
 #include "parser.hpp"
 #include "prover.hpp"
+#include "statistics.hpp"
 
 namespace Termination {
 namespace {
-
-const char* persistent_word(Verdict v) {
-  switch (v) {
-    case Verdict::Yes:
-      return "true";
-    case Verdict::No:
-      return "false";
-    case Verdict::Maybe:
-      return "maybe";
-    case Verdict::TimedOut:
-      return "timed out";
-  }
-  return "maybe";
-}
 
 const char* one_shot_word(Verdict v) {
   switch (v) {
@@ -58,8 +45,6 @@ bool is_period_line(const std::string& line) {
          line.find_first_not_of(" \t\r", first + 1) == std::string::npos;
 }
 
-// Returns: the answer to the question text; throws ParseError when it is malformed.
-// With --certificate, certifier answers instead of prover.
 // Full termination implies innermost termination, so a YES stands; a loop under full rewriting
 // need not be an innermost one, so a NO becomes a MAYBE.
 Answer innermost_answer(Answer a) {
@@ -73,19 +58,64 @@ Answer innermost_answer(Answer a) {
   return a;
 }
 
-Answer answer(Prover& prover, CertificateProver& certifier, const std::string& text,
-              const Options& options) {
-  Deadline deadline(options.timeout_ms);
-  Trs trs = parse_problem(text);
-  Answer a = options.certificate ? certifier.decide(trs, deadline) : prover.decide(trs, deadline);
-  return trs.innermost ? innermost_answer(std::move(a)) : a;
-}
+// One run of the prover: the strategy with its memory of earlier questions, and what the run
+// records of itself (the question log, the statistics written when the run ends).
+class Session {
+ public:
+  // Throws: UsageError when the question log cannot be opened.
+  Session(const Options& options, std::ostream& err)
+      : options_(options),
+        err_(err),
+        prover_(options.trace ? &err : nullptr, options.statistics ? &statistics_ : nullptr) {
+    if (options.question_log.empty()) return;
+    log_.open(options.question_log, std::ios::app);
+    if (!log_) throw UsageError("cannot append to the question log " + options.question_log);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session() { write_statistics(); }
+
+  // Returns: the answer to the question text; throws ParseError when it is malformed.
+  Answer answer(const std::string& text) {
+    auto start = std::chrono::steady_clock::now();
+    Deadline deadline(options_.timeout_ms);
+    Trs trs = parse_problem(text);
+    // With --certificate, the certifier answers instead of the prover.
+    Answer a =
+        options_.certificate ? certifier_.decide(trs, deadline) : prover_.decide(trs, deadline);
+    if (trs.innermost) a = innermost_answer(std::move(a));
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    if (options_.statistics) statistics_.record_answer(a, took.count());
+    if (log_.is_open()) {
+      log_ << text << (text.empty() || text.back() == '\n' ? "" : "\n")
+           << ".\nanswer: " << verdict_token(a.verdict) << ' ' << a.technique << ' '
+           << milliseconds_text(took.count()) << std::endl;
+    }
+    return a;
+  }
+
+ private:
+  void write_statistics() {
+    if (!options_.statistics) return;
+    if (options_.statistics_file.empty()) return statistics_.write(err_);
+    std::ofstream file(options_.statistics_file);
+    if (file) return statistics_.write(file);
+    err_ << "korvath-termination: cannot write the statistics to " << options_.statistics_file
+         << '\n';
+  }
+
+  const Options& options_;
+  std::ostream& err_;
+  Statistics statistics_;
+  Prover prover_;
+  CertificateProver certifier_;  // answers instead of the prover with --certificate
+  std::ofstream log_;
+};
 
 }  // namespace
 
 int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
-  Prover prover(options.trace ? &err : nullptr);
-  CertificateProver certifier;
+  Session session(options, err);
   std::string question, line;
   while (std::getline(in, line)) {
     if (!is_period_line(line)) {
@@ -95,15 +125,15 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
     auto start = std::chrono::steady_clock::now();
     Answer a;
     try {
-      a = answer(prover, certifier, question, options);
+      a = session.answer(question);
     } catch (const ParseError& e) {
       err << "korvath-termination: malformed question: " << e.what() << '\n';
       return 2;
     }
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    char ms[32];
-    std::snprintf(ms, sizeof ms, "%.3f", took.count());
-    out << persistent_word(a.verdict) << '\n' << one_line(a.summary) << '\n' << ms << std::endl;
+    out << verdict_word(a.verdict) << '\n'
+        << one_line(a.summary) << '\n'
+        << milliseconds_text(took.count()) << std::endl;
     question.clear();
   }
   return 0;
@@ -112,10 +142,9 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
 int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
   std::stringstream text;
   text << in.rdbuf();
-  Prover prover(options.trace ? &err : nullptr);
-  CertificateProver certifier;
+  Session session(options, err);
   try {
-    out << one_shot_word(answer(prover, certifier, text.str(), options).verdict) << std::endl;
+    out << one_shot_word(session.answer(text.str()).verdict) << std::endl;
   } catch (const ParseError& e) {
     err << "korvath-termination: malformed question: " << e.what() << '\n';
     return 2;
@@ -124,8 +153,7 @@ int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const O
 }
 
 int run_files(std::ostream& out, std::ostream& err, const Options& options) {
-  Prover prover(options.trace ? &err : nullptr);
-  CertificateProver certifier;
+  Session session(options, err);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];
@@ -138,7 +166,7 @@ int run_files(std::ostream& out, std::ostream& err, const Options& options) {
     std::stringstream text;
     text << stream.rdbuf();
     try {
-      Answer a = answer(prover, certifier, text.str(), options);
+      Answer a = session.answer(text.str());
       if (i > 0) out << '\n';
       out << file_word(a.verdict) << '\n'
           << "problem: " << file << '\n'

@@ -1,6 +1,7 @@
 // The strategy (see prover.hpp).
 #include "prover.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <tuple>
 
@@ -62,19 +63,20 @@ std::optional<TerminationProof> kbo_proof(const Trs& trs, const Deadline& deadli
 }
 
 std::ostream* dp_trace = nullptr;  // where the dependency-pair search reports, if anywhere
+DpMemory* dp_memory = nullptr;     // what it learns across questions, if anything
 
 std::optional<TerminationProof> dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_dp_proof(trs, deadline, dp_trace)) return *p;
+  if (auto p = find_dp_proof(trs, deadline, dp_trace, dp_memory)) return *p;
   return std::nullopt;
 }
 
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline)) return *p;
+  if (auto p = find_removal_proof(trs, deadline, false, dp_memory)) return *p;
   return std::nullopt;
 }
 
 std::optional<TerminationProof> matrix_removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline, true)) return *p;
+  if (auto p = find_removal_proof(trs, deadline, true, dp_memory)) return *p;
   return std::nullopt;
 }
 
@@ -97,11 +99,31 @@ std::optional<TerminationProof> matrix_proof(const Trs& trs, const Deadline& dea
   return std::nullopt;
 }
 
+// Returns: the rules of trs as text in a fixed order, the same for every ordering of the same
+// rules, or "" when they are too large to be worth remembering.
+std::string question_key(const Trs& trs) {
+  constexpr int kLargest = 4000;
+  int size = 0;
+  for (const Rule& rule : trs.rules) size += trs.bank.size(rule.lhs) + trs.bank.size(rule.rhs);
+  if (size > kLargest) return "";
+  std::vector<std::string> rules;
+  for (const Rule& rule : trs.rules)
+    rules.push_back(to_string(trs, rule.lhs) + " -> " + to_string(trs, rule.rhs));
+  std::sort(rules.begin(), rules.end());
+  std::string key;
+  for (const std::string& rule : rules) key += rule + '\n';
+  return key;
+}
+
+constexpr std::size_t kMaybeQuestions = 4096;
+
 }  // namespace
 
 void Prover::note(const char* technique, Deadline::Clock::time_point start, const char* outcome) {
-  if (!trace_) return;
+  if (!trace_ && !statistics_) return;
   std::chrono::duration<double, std::milli> took = Deadline::Clock::now() - start;
+  if (statistics_) statistics_->record_attempt(technique, outcome, took.count());
+  if (!trace_) return;
   *trace_ << "  " << technique << ": " << outcome << " after " << took.count() << " ms\n";
 }
 
@@ -128,18 +150,52 @@ bool Prover::try_cache(Trs& trs, Answer& answer) {
   return false;
 }
 
+bool Prover::try_remembered_loop(Trs& trs, Answer& answer) {
+  auto start = Deadline::Clock::now();
+  auto loop = loops_.recall(trs);  // replayed on trs already
+  note("loop-memory", start, loop ? "found" : "failed");
+  if (!loop) return false;
+  answer = no_answer(trs, *loop, "loop-memory");
+  answer.summary = "earlier loop replayed: " + answer.summary;
+  return true;
+}
+
+Answer Prover::search_unanswered(Trs& trs, const Deadline& deadline) {
+  std::string key = question_key(trs);
+  if (!key.empty() && maybe_questions_.contains(key))
+    return Answer{Verdict::Maybe, "maybe-memory", "no technique succeeded on this question before",
+                  "no proof found before\n"};
+  Answer answer = search(trs, deadline);
+  if (answer.verdict == Verdict::Maybe && !key.empty()) {
+    if (maybe_questions_.size() >= kMaybeQuestions) maybe_questions_.clear();
+    maybe_questions_.insert(key);
+  }
+  return answer;
+}
+
 Answer Prover::search(Trs& trs, const Deadline& deadline) {
   Answer answer;
+  tried_first_ = nullptr;
   if (trs.rules.empty())
     return Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
   if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness))
     return no_answer(trs, *witness, "syntactic");
-  if (try_cache(trs, answer)) return answer;
+  if (try_remembered_loop(trs, answer)) return answer;
+  auto cache_start = Deadline::Clock::now();
+  bool cached = try_cache(trs, answer);
+  note("cache", cache_start, cached ? "found" : "failed");
+  if (cached) return answer;
+  tried_first_ = nullptr;
+  dp_trace = trace_;
+  dp_memory = &dp_memory_;
+  if (preferred_.name &&
+      prove(trs, deadline, preferred_.share, preferred_.name, preferred_.finder, answer))
+    return answer;
+  tried_first_ = preferred_.finder;
   if (prove(trs, deadline, kLpoShare, "lpo", lpo_proof, answer)) return answer;
   if (prove(trs, deadline, kKboShare, "kbo", kbo_proof, answer)) return answer;
   if (prove(trs, deadline, kRpoShare, "rpo", rpo_proof, answer)) return answer;
   if (disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer)) return answer;
-  dp_trace = trace_;
   if (prove_uncurried(trs, deadline, answer)) return answer;
   if (prove(trs, deadline, kDpShare, "dp", dp_proof, answer)) return answer;
   if (prove(trs, deadline, kPolyShare, "poly", poly_proof, answer)) return answer;
@@ -166,8 +222,10 @@ std::optional<TerminationProof> Prover::run(const Trs& trs, const Deadline& dead
 
 bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char* name,
                    Finder finder, Answer& answer) {
+  if (finder == tried_first_) return false;
   auto proof = run(trs, deadline, share, name, finder);
   if (!proof || !accept(trs, *proof, answer, name)) return false;
+  preferred_ = Technique{name, share, finder};
   if (std::holds_alternative<DpProof>(*proof) || std::holds_alternative<RemovalProof>(*proof))
     return true;
   cache_.push_front(remember(trs.signature, *proof));
@@ -218,13 +276,14 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share,
     return false;
   }
   answer = no_answer(trs, *loop, "loop");
+  loops_.remember(trs, *loop);
   return true;
 }
 
 Answer Prover::decide(Trs& trs, const Deadline& deadline) {
   auto start = Deadline::Clock::now();
   try {
-    return search(trs, deadline);
+    return search_unanswered(trs, deadline);
   } catch (const TimeUp&) {
     note("time-out", start, "reached");
     return Answer{Verdict::TimedOut, "timeout", "time budget exhausted", "time budget exhausted\n"};

@@ -1,11 +1,13 @@
 // The strategy: which technique is tried when, and the check that stands between a technique's
 // result and the verdict.
 //
-// Techniques run cheapest first: the syntactic loop checks; the proofs that settled earlier
-// questions (korvath asks about the previous rule set plus one rule, so an old ordering usually
-// still works and re-checking it costs microseconds); LPO and KBO; a short loop search; the
-// dependency-pair framework; linear polynomial and matrix interpretations; finally a longer loop
-// search.
+// Techniques run cheapest first: the syntactic loop checks; the loops and proofs that settled
+// earlier questions (korvath asks about rule sets that differ by a rule or two from earlier ones,
+// so an old loop or ordering usually still works and re-checking it costs microseconds); the
+// technique that found the last proof, since the questions that follow tend to need it again;
+// LPO and KBO; a short loop search; the dependency-pair framework; linear polynomial and matrix
+// interpretations; finally a longer loop search. A question that was answered maybe is answered
+// maybe again at once.
 // Each technique runs under its own share of the budget, so a question that nothing settles is
 // given up after a fraction of the budget. A technique proposes a proof object; the independent
 // checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
@@ -15,10 +17,15 @@
 
 #include <deque>
 #include <iosfwd>
+#include <string>
+#include <unordered_set>
 
 #include "deadline.hpp"
+#include "dp_memory.hpp"
+#include "loop_memory.hpp"
 #include "loop_search.hpp"
 #include "proof.hpp"
+#include "statistics.hpp"
 #include "trs.hpp"
 #include "verdict.hpp"
 
@@ -26,8 +33,10 @@ namespace Termination {
 
 class Prover {
  public:
-  // Needs: trace, when given, outlives the prover; each technique's time is written there.
-  explicit Prover(std::ostream* trace = nullptr) : trace_(trace) {}
+  // Needs: trace and statistics, when given, outlive the prover; each technique's time is
+  // written to trace and counted in statistics.
+  explicit Prover(std::ostream* trace = nullptr, Statistics* statistics = nullptr)
+      : trace_(trace), statistics_(statistics) {}
   // Changes: may remember the proof of a YES for later questions.
   // Returns: the answer for trs within the deadline (TimedOut when it ran out first).
   Answer decide(Trs& trs, const Deadline& deadline);
@@ -53,11 +62,26 @@ class Prover {
                 Answer& answer);
   bool accept(Trs& trs, const TerminationProof& proof, Answer& answer, const std::string& tech);
   bool try_cache(Trs& trs, Answer& answer);
+  bool try_remembered_loop(Trs& trs, Answer& answer);
+  // Returns: the search: memory of the maybe answers, then the techniques.
+  Answer search_unanswered(Trs& trs, const Deadline& deadline);
 
   void note(const char* technique, Deadline::Clock::time_point start, const char* outcome);
 
   std::ostream* trace_;
+  Statistics* statistics_;
   std::deque<CachedProof> cache_;
+  LoopMemory loops_;
+  DpMemory dp_memory_;
+  std::unordered_set<std::string> maybe_questions_;
+  // The technique that found the last proof, tried first on the next question.
+  struct Technique {
+    const char* name = nullptr;
+    double share = 0;
+    Finder finder = nullptr;
+  };
+  Technique preferred_;
+  Finder tried_first_ = nullptr;  // the preferred technique, once tried on this question
   int rejections_ = 0;
 };
 

@@ -87,13 +87,13 @@ bool check_removal(const Trs& trs, const RemovalProof& proof) {
 }
 
 std::optional<RemovalProof> find_removal_proof(const Trs& trs, const Deadline& deadline,
-                                               bool matrices) {
+                                               bool matrices, DpMemory* memory) {
   RemovalProof proof;
   std::vector<Rule> rules = trs.rules;
   remove_while_possible(trs, rules, proof, matrices, deadline);
   if (proof.steps.empty()) return std::nullopt;
   if (rules.empty()) return proof;
-  proof.rest = find_dp_proof(with_rules(trs, rules), deadline, nullptr);
+  proof.rest = find_dp_proof(with_rules(trs, rules), deadline, nullptr, memory);
   if (!proof.rest) return std::nullopt;
   return proof;
 }

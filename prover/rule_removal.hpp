@@ -23,6 +23,7 @@
 namespace Termination {
 
 using RemovalStep = std::variant<LinearInterpretation, MatrixInterpretation>;
+class DpMemory;
 
 struct RemovalProof {
   std::vector<RemovalStep> steps;  // each removes at least one rule
@@ -34,9 +35,10 @@ struct RemovalProof {
 std::optional<std::vector<Rule>> rules_after_removal(const Trs& trs, const RemovalProof& proof);
 // Returns: true iff the steps hold and the rest proof settles the rules left.
 bool check_removal(const Trs& trs, const RemovalProof& proof);
+// Changes: memory, when given, as in find_dp_proof for the rules left.
 // Returns: a proof that removes at least one rule and proves the rest, or nothing; each step
 // tries matrix interpretations too when matrices is set. Throws: TimeUp when the deadline passes.
 std::optional<RemovalProof> find_removal_proof(const Trs& trs, const Deadline& deadline,
-                                               bool matrices = false);
+                                               bool matrices = false, DpMemory* memory = nullptr);
 
 }  // namespace Termination

@@ -83,8 +83,42 @@ TEST(Protocol, OptionsAreParsed) {
   EXPECT_THROW(parse_options({"--timeout-ms", "0"}), UsageError);
   EXPECT_THROW(parse_options({"--timeout-ms"}), UsageError);
   EXPECT_THROW(parse_options({"--bogus"}), UsageError);
-  for (const char* option : {"--timeout-ms", "--tpa", "--trace", "--help", "--version"})
+  EXPECT_THROW(parse_options({"--log-questions"}), UsageError);
+  EXPECT_EQ(parse_options({"--log-questions", "q.log"}).question_log, "q.log");
+  EXPECT_TRUE(parse_options({"--stats"}).statistics);
+  EXPECT_TRUE(parse_options({"--stats"}).statistics_file.empty());
+  EXPECT_EQ(parse_options({"--stats=s.txt"}).statistics_file, "s.txt");
+  for (const char* option :
+       {"--timeout-ms", "--tpa", "--trace", "--help", "--log-questions", "--stats", "--version"})
     EXPECT_NE(help_text().find(option), std::string::npos) << option;
+}
+
+TEST(Protocol, LogsEveryQuestionWithItsAnswerAndCountsTheTime) {
+  Options options;
+  options.question_log =
+      testing::TempDir() + "korvath_termination_questions_" + std::to_string(getpid()) + ".log";
+  options.statistics = true;
+  std::remove(options.question_log.c_str());
+  std::istringstream in(std::string(kTerminating) + ".\n" + kLooping + ".\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(run_persistent(in, out, err, options), 0);
+  std::ifstream log(options.question_log);
+  std::stringstream text;
+  text << log.rdbuf();
+  auto lines = lines_of(text.str());
+  // Each question as it was asked, ".", then its verdict, technique and time.
+  ASSERT_EQ(lines.size(), 11u) << text.str();
+  EXPECT_EQ(lines[3], "g(a) -> b)");
+  EXPECT_EQ(lines[4], ".");
+  EXPECT_EQ(lines[5].rfind("answer: true lpo ", 0), 0u) << lines[5];
+  EXPECT_EQ(lines[9], ".");
+  EXPECT_EQ(lines[10].rfind("answer: false ", 0), 0u) << lines[10];
+  auto stats = lines_of(err.str());
+  ASSERT_FALSE(stats.empty());
+  EXPECT_EQ(stats[0].rfind("questions 2 ms ", 0), 0u) << err.str();
+  for (const char* expected : {"verdict true 1 ms ", "verdict false 1 ms ", "answered-by lpo 1 ms ",
+                               "tried lpo found 1 ms "})
+    EXPECT_NE(err.str().find(expected), std::string::npos) << expected << " in\n" << err.str();
 }
 
 // Runs the built binary with the arguments, feeding input on standard input (from a file of this

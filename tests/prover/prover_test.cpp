@@ -59,5 +59,63 @@ TEST(Prover, ReusesTheProofOfThePreviousQuestion) {
   EXPECT_EQ(b.technique, "cache");
 }
 
+TEST(Prover, ReplaysTheLoopOfAnEarlierQuestion) {
+  Prover prover;
+  // No ordering proves it and the syntactic checks do not see the loop.
+  Trs first = parse_problem("(VAR x)\n(RULES \nf(a,x) -> g(x)\ng(b) -> f(b,b)\nb -> a)");
+  Answer a = prover.decide(first, Deadline(5000));
+  ASSERT_EQ(a.verdict, Verdict::No) << a.summary;
+  ASSERT_EQ(a.technique, "loop");
+  Trs second =
+      parse_problem("(VAR x y)\n(RULES \nh(x,y) -> x\nb -> a\nf(a,x) -> g(x)\ng(b) -> f(b,b))");
+  Answer b = prover.decide(second, Deadline(5000));
+  EXPECT_EQ(b.verdict, Verdict::No);
+  EXPECT_EQ(b.technique, "loop-memory");
+  // Without one of the loop's rules the loop is not recalled.
+  Trs third = parse_problem("(VAR x)\n(RULES \nf(a,x) -> g(x)\ng(b) -> f(a,b))");
+  Answer c = prover.decide(third, Deadline(5000));
+  EXPECT_NE(c.technique, "loop-memory");
+  EXPECT_EQ(prover.checker_rejections(), 0);
+}
+
+TEST(Prover, AnswersAQuestionAnsweredMaybeBeforeAtOnce) {
+  Prover prover;
+  // Terminating, but beyond the techniques: each f step shrinks a unary number in x.
+  const char* text =
+      "(VAR x y)\n(RULES \nf(s(x),y) -> f(half(s(x)),s(y))\nhalf(0) -> 0\n"
+      "half(s(0)) -> 0\nhalf(s(s(x))) -> s(half(x))\nf(x,s(s(y))) -> f(x,half(y)))";
+  Trs first = parse_problem(text);
+  Answer a = prover.decide(first, Deadline(5000));
+  if (a.verdict != Verdict::Maybe) GTEST_SKIP() << "settled now: " << a.summary;
+  Trs again = parse_problem(text);
+  Answer b = prover.decide(again, Deadline(5000));
+  EXPECT_EQ(b.verdict, Verdict::Maybe);
+  EXPECT_EQ(b.technique, "maybe-memory");
+}
+
+TEST(Prover, DependencyPairProofsStayRightWhenEarlierStepsAreReused) {
+  // Each question adds a rule; the reduction pairs of earlier components are tried first. The
+  // answers must be those of a prover that starts afresh on every question.
+  const char* rules[] = {"minus(x,0) -> x",
+                         "minus(s(x),s(y)) -> minus(x,y)",
+                         "quot(0,s(y)) -> 0",
+                         "quot(s(x),s(y)) -> s(quot(minus(x,y),s(y)))",
+                         "plus(0,y) -> y",
+                         "plus(s(x),y) -> s(plus(x,y))",
+                         "f(x,y) -> f(minus(x,y),plus(y,x))"};
+  Prover remembering;
+  std::string text = "(VAR x y)\n(RULES \n";
+  for (const char* rule : rules) {
+    text += std::string(rule) + "\n";
+    Trs trs = parse_problem(text + ")");
+    Answer answer = remembering.decide(trs, Deadline(5000));
+    Prover fresh;
+    Trs same = parse_problem(text + ")");
+    Answer expected = fresh.decide(same, Deadline(5000));
+    EXPECT_EQ(answer.verdict, expected.verdict) << text << answer.summary;
+  }
+  EXPECT_EQ(remembering.checker_rejections(), 0);
+}
+
 }  // namespace
 }  // namespace Termination

@@ -1,0 +1,121 @@
+// Remembering which processor settled a component of dependency pairs (see dp_memory.hpp).
+#include "dp_memory.hpp"
+
+#include <algorithm>
+
+#include "term_ops.hpp"
+
+namespace Termination {
+namespace {
+
+constexpr int kLargest = 4000;  // symbols in a component's pairs and rules
+constexpr std::size_t kEntries = 20000;
+constexpr std::size_t kRecent = 6;
+
+std::string rule_text(const Trs& trs, const Rule& rule) {
+  return to_string(trs, rule.lhs) + " -> " + to_string(trs, rule.rhs);
+}
+
+// Returns: the rules as sorted lines.
+std::string rules_text(const Trs& trs, const std::vector<Rule>& rules) {
+  std::vector<std::string> lines;
+  for (const Rule& rule : rules) lines.push_back(rule_text(trs, rule));
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+}  // namespace
+
+std::string DpMemory::key(const DpProblem& problem, const std::vector<int>& component) {
+  const TermBank& bank = problem.trs.bank;
+  int size = 0;
+  std::vector<Rule> pairs, rules;
+  for (int p : component) pairs.push_back(problem.pairs[p]);
+  for (int i : usable_rules(problem, component)) rules.push_back(problem.trs.rules[i]);
+  for (const std::vector<Rule>* group : {&pairs, &rules})
+    for (const Rule& rule : *group) size += bank.size(rule.lhs) + bank.size(rule.rhs);
+  if (size > kLargest) return "";
+  return rules_text(problem.trs, pairs) + "|\n" + rules_text(problem.trs, rules);
+}
+
+std::optional<int> DpMemory::recall(const std::string& key) const {
+  auto found = outcomes_.find(key);
+  if (key.empty() || found == outcomes_.end()) return std::nullopt;
+  return found->second.processor;
+}
+
+std::vector<DpStep> DpMemory::hints(const std::string& key, const DpProblem& problem,
+                                    const std::vector<int>& component) const {
+  std::vector<DpStep> out;
+  auto found = outcomes_.find(key);
+  if (!key.empty() && found != outcomes_.end())
+    if (auto step = translate(found->second, problem, component)) out.push_back(*step);
+  for (const Outcome& outcome : recent_)
+    if (auto step = translate(outcome, problem, component)) out.push_back(*step);
+  return out;
+}
+
+std::optional<DpStep> DpMemory::translate(const Outcome& outcome, const DpProblem& problem,
+                                          const std::vector<int>& component) {
+  if (outcome.processor == kNoProcessor) return std::nullopt;
+  const Signature& signature = problem.trs.signature;
+  DpStep step;
+  step.component = component;
+  step.processor = outcome.kind;
+  switch (outcome.kind) {
+    case DpProcessor::SubtermCriterion:
+      step.projection.assign(signature.size(), -1);
+      for (const auto& [name, argument] : outcome.projection) {
+        SymbolId f = signature.find(name);
+        if (f < 0 || argument >= signature.arity(f)) return std::nullopt;
+        step.projection[f] = argument;
+      }
+      return step;
+    case DpProcessor::Polynomial:
+    case DpProcessor::Matrix: {
+      if (!outcome.reduction_pair) return std::nullopt;
+      auto proof = rebind(*outcome.reduction_pair, signature);
+      if (!proof) return std::nullopt;
+      if (auto* poly = std::get_if<PolyProof>(&*proof)) step.interpretation = poly->interpretation;
+      if (auto* matrix = std::get_if<MatrixProof>(&*proof)) step.matrix = matrix->interpretation;
+      return step;
+    }
+    case DpProcessor::FilteredLpo:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void DpMemory::remember(const std::string& key, const DpProblem& problem, const DpStep& step,
+                        int processor) {
+  Outcome outcome{processor, step.processor, std::nullopt, {}};
+  const Signature& signature = problem.trs.signature;
+  if (step.processor == DpProcessor::SubtermCriterion)
+    for (SymbolId f = 0; f < signature.size() && f < static_cast<int>(step.projection.size()); ++f)
+      if (step.projection[f] >= 0)
+        outcome.projection.emplace_back(signature.name(f), step.projection[f]);
+  if (step.processor == DpProcessor::Polynomial)
+    outcome.reduction_pair = Termination::remember(signature, PolyProof{step.interpretation});
+  if (step.processor == DpProcessor::Matrix)
+    outcome.reduction_pair = Termination::remember(signature, MatrixProof{step.matrix});
+  if (step.processor == DpProcessor::SubtermCriterion ||
+      step.processor == DpProcessor::Polynomial) {
+    recent_.push_front(outcome);
+    if (recent_.size() > kRecent) recent_.pop_back();
+  }
+  store(key, std::move(outcome));
+}
+
+void DpMemory::remember_failure(const std::string& key) {
+  store(key, Outcome{});
+}
+
+void DpMemory::store(const std::string& key, Outcome outcome) {
+  if (key.empty()) return;
+  if (outcomes_.size() >= kEntries) outcomes_.clear();
+  outcomes_[key] = std::move(outcome);
+}
+
+}  // namespace Termination

@@ -1,0 +1,66 @@
+// What the dependency-pair search learnt about cyclic components in earlier questions.
+//
+// korvath's questions differ from earlier ones by a rule or two, so most cyclic components of
+// their dependency pairs, with the rules usable for them, were met before. The processors are
+// tried in a fixed order, from the cheap subterm criterion to matrix interpretations, and for a
+// component that only a late processor settles, the failing early ones cost most of the time.
+// The memory keeps, per component (its pairs and usable rules as text), the processor that
+// settled it and the parameters it found, or that none did, and also the parameters of the last
+// few steps found on any component. A new rule usually changes the usable rules of every
+// component, but seldom enough to spoil a reduction pair that worked before. So, before any
+// processor runs, the parameters remembered for the same component and then the recent ones,
+// translated to the new signature by symbol names, are checked on the component (no solver
+// call); then the processor that settled the component before runs first. A component that no
+// processor settled ends the search at once: the processors are complete searches over their
+// parameters, so without a deadline running out they fail again on the same pairs and rules. Every
+// step is checked as always; the memory only changes the order of the work.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "dependency_pairs.hpp"
+#include "dp_proof.hpp"
+#include "proof.hpp"
+
+namespace Termination {
+
+class DpMemory {
+ public:
+  static constexpr int kNoProcessor = -1;
+
+  // Returns: the text that names the component of problem with its usable rules, or "" when
+  // it is too large to be remembered.
+  static std::string key(const DpProblem& problem, const std::vector<int>& component);
+  // Returns: the processor that settled the component of this key (kNoProcessor: none could),
+  // or nothing when it was not met before.
+  std::optional<int> recall(const std::string& key) const;
+  // Returns: the steps remembered for the key and the recent ones, translated to problem's
+  // signature and set on component, as far as their parameters can be translated (not checked).
+  std::vector<DpStep> hints(const std::string& key, const DpProblem& problem,
+                            const std::vector<int>& component) const;
+  // Changes: remembers that processor found step for the key (ignored for an empty key).
+  void remember(const std::string& key, const DpProblem& problem, const DpStep& step,
+                int processor);
+  // Changes: remembers that no processor settled the component of the key.
+  void remember_failure(const std::string& key);
+
+ private:
+  struct Outcome {
+    int processor = kNoProcessor;
+    DpProcessor kind = DpProcessor::SubtermCriterion;
+    std::optional<CachedProof> reduction_pair;            // an interpretation, as a proof
+    std::vector<std::pair<std::string, int>> projection;  // symbol name, argument
+  };
+  void store(const std::string& key, Outcome outcome);
+  static std::optional<DpStep> translate(const Outcome& outcome, const DpProblem& problem,
+                                         const std::vector<int>& component);
+
+  std::unordered_map<std::string, Outcome> outcomes_;
+  std::deque<Outcome> recent_;
+};
+
+}  // namespace Termination
