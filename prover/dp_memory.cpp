@@ -61,47 +61,38 @@ std::optional<DpStep> DpMemory::translate(const Outcome& outcome, const DpProble
                                           const std::vector<int>& component) {
   if (outcome.processor == kNoProcessor) return std::nullopt;
   const Signature& signature = problem.trs.signature;
-  DpStep step;
-  step.component = component;
-  step.processor = outcome.kind;
-  switch (outcome.kind) {
-    case DpProcessor::SubtermCriterion:
-      step.projection.assign(signature.size(), -1);
-      for (const auto& [name, argument] : outcome.projection) {
-        SymbolId f = signature.find(name);
-        if (f < 0 || argument >= signature.arity(f)) return std::nullopt;
-        step.projection[f] = argument;
-      }
-      return step;
-    case DpProcessor::Polynomial:
-    case DpProcessor::Matrix: {
-      if (!outcome.reduction_pair) return std::nullopt;
-      auto proof = rebind(*outcome.reduction_pair, signature);
-      if (!proof) return std::nullopt;
-      if (auto* poly = std::get_if<PolyProof>(&*proof)) step.interpretation = poly->interpretation;
-      if (auto* matrix = std::get_if<MatrixProof>(&*proof)) step.matrix = matrix->interpretation;
-      return step;
-    }
-    case DpProcessor::FilteredLpo:
-      return std::nullopt;
+  if (outcome.reduction_pair) {
+    auto proof = rebind(*outcome.reduction_pair, signature);
+    if (!proof) return std::nullopt;
+    if (auto* poly = std::get_if<PolyProof>(&*proof))
+      return DpStep{component, LinearPair{poly->interpretation}};
+    if (auto* matrix = std::get_if<MatrixProof>(&*proof))
+      return DpStep{component, MatrixPair{matrix->interpretation}};
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (outcome.projection.empty()) return std::nullopt;
+  SubtermProjection pi{std::vector<int>(signature.size(), -1)};
+  for (const auto& [name, argument] : outcome.projection) {
+    SymbolId f = signature.find(name);
+    if (f < 0 || argument >= signature.arity(f)) return std::nullopt;
+    pi.projection[f] = argument;
+  }
+  return DpStep{component, pi};
 }
 
 void DpMemory::remember(const std::string& key, const DpProblem& problem, const DpStep& step,
                         int processor) {
-  Outcome outcome{processor, step.processor, std::nullopt, {}};
+  Outcome outcome{processor, std::nullopt, {}};
   const Signature& signature = problem.trs.signature;
-  if (step.processor == DpProcessor::SubtermCriterion)
-    for (SymbolId f = 0; f < signature.size() && f < static_cast<int>(step.projection.size()); ++f)
-      if (step.projection[f] >= 0)
-        outcome.projection.emplace_back(signature.name(f), step.projection[f]);
-  if (step.processor == DpProcessor::Polynomial)
-    outcome.reduction_pair = Termination::remember(signature, PolyProof{step.interpretation});
-  if (step.processor == DpProcessor::Matrix)
-    outcome.reduction_pair = Termination::remember(signature, MatrixProof{step.matrix});
-  if (step.processor == DpProcessor::SubtermCriterion ||
-      step.processor == DpProcessor::Polynomial) {
+  if (auto* pi = std::get_if<SubtermProjection>(&step.technique))
+    for (SymbolId f = 0; f < signature.size() && f < static_cast<int>(pi->projection.size()); ++f)
+      if (pi->projection[f] >= 0)
+        outcome.projection.emplace_back(signature.name(f), pi->projection[f]);
+  if (auto* linear = std::get_if<LinearPair>(&step.technique))
+    outcome.reduction_pair = Termination::remember(signature, PolyProof{linear->interpretation});
+  if (auto* matrix = std::get_if<MatrixPair>(&step.technique))
+    outcome.reduction_pair = Termination::remember(signature, MatrixProof{matrix->matrix});
+  if (outcome.reduction_pair || !outcome.projection.empty()) {
     recent_.push_front(outcome);
     if (recent_.size() > kRecent) recent_.pop_back();
   }

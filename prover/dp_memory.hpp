@@ -51,7 +51,6 @@ class DpMemory {
  private:
   struct Outcome {
     int processor = kNoProcessor;
-    DpProcessor kind = DpProcessor::SubtermCriterion;
     std::optional<CachedProof> reduction_pair;            // an interpretation, as a proof
     std::vector<std::pair<std::string, int>> projection;  // symbol name, argument
   };

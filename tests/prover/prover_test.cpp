@@ -80,10 +80,12 @@ TEST(Prover, ReplaysTheLoopOfAnEarlierQuestion) {
 
 TEST(Prover, AnswersAQuestionAnsweredMaybeBeforeAtOnce) {
   Prover prover;
-  // Terminating, but beyond the techniques: each f step shrinks a unary number in x.
+  // A question korvath asked that no technique settles (taken from a question stream).
   const char* text =
-      "(VAR x y)\n(RULES \nf(s(x),y) -> f(half(s(x)),s(y))\nhalf(0) -> 0\n"
-      "half(s(0)) -> 0\nhalf(s(s(x))) -> s(half(x))\nf(x,s(s(y))) -> f(x,half(y)))";
+      "(VAR Z1 X0 X1 X2)\n(RULES \nf(a,f(a,f(a,f(a,Z1)))) -> f(b,f(b,Z1))\n"
+      "f(f(X0,X1),X2) -> f(X0,f(X1,X2))\ne -> f(a,f(a,f(a,a)))\nf(X0,i(X0)) -> e\n"
+      "f(X0,e) -> X0\nf(b,b) -> e\nf(a,b) -> f(b,i(a))\nf(X0,f(a,f(a,f(a,a)))) -> X0\n"
+      "f(b,f(i(a),X0)) -> f(a,f(b,X0)))";
   Trs first = parse_problem(text);
   Answer a = prover.decide(first, Deadline(5000));
   if (a.verdict != Verdict::Maybe) GTEST_SKIP() << "settled now: " << a.summary;
