@@ -20,7 +20,7 @@ from . import korvath_output
 
 CSV_FIELDS = ["corpus", "problem", "conjectures", "complete", "outcome", "detail", "time_s",
               "peak_mib", "exit_status", "orientations", "prover_calls", "prover_yes", "prover_no",
-              "prover_unknown", "splits", "nodes", "rules", "trs_size", "korvath_answers",
+              "prover_unknown", "questions", "prover_s", "prover_share", "prover_maybe", "splits", "nodes", "rules", "trs_size", "korvath_answers",
               "recheck_s", "e_status", "e_decided", "e_time_s", "e_answers", "ratio",
               "tptp_status", "disagreement", "command"]
 
@@ -30,6 +30,44 @@ def ratio(result):
     if result.solved and result.e is not None and result.e.decided and result.e.seconds > 0:
         return result.seconds / result.e.seconds
     return None
+
+
+def waiting_share(result):
+    """Share of korvath's wall time spent waiting for the prover's answers, or None."""
+    if result.questions is None or result.seconds <= 0:
+        return None
+    return min(1.0, result.questions.prover_seconds / result.seconds)
+
+
+def failure_causes(results):
+    """Markdown lines: for every problem that was not solved, where its time went."""
+    unsolved = [r for r in results if not r.solved]
+    if not unsolved:
+        return []
+    out = ["", "## Why the others were not solved", "",
+           "From the prover's question log (`--log-questions`) and korvath's output. Waiting: the "
+           "share of korvath's wall time spent waiting for the prover's answers. Maybe: answers "
+           "maybe or timed out; each leaves that orientation of an equation out of its branch, "
+           "which closes the branch when the other orientation fails too. Nodes and splits: the "
+           "size of the search. korvath does not report its own normalization and critical-pair "
+           "time; it is roughly the time not spent waiting.", "",
+           "| problem | outcome | time s | questions | prover s | waiting | maybe | nodes | "
+           "splits | largest cause |", "|---|---|---|---|---|---|---|---|---|---|"]
+    for r in unsolved:
+        row = _row(r)
+        share = waiting_share(r)
+        if share is None:
+            cause = "unknown (no question log)"
+        elif r.outcome == korvath_output.EXHAUSTED:
+            cause = "search space exhausted: maybe answers closed every branch"
+        elif share >= 0.5:
+            cause = "waiting for the prover"
+        else:
+            cause = "the engine (normalization, critical pairs, search)"
+        out.append(f"| {r.corpus}/{r.name} | {r.outcome} | {row['time_s']} | {row['questions']} | "
+                   f"{row['prover_s']} | {row['prover_share']} | {row['prover_maybe']} | "
+                   f"{row['nodes']} | {row['splits']} | {cause} |")
+    return out
 
 
 def _fmt(x, digits=3):
@@ -51,6 +89,10 @@ def _row(r):
         "orientations": "" if run is None or run.orientations is None else run.orientations,
         "prover_calls": calls[0], "prover_yes": calls[1], "prover_no": calls[2],
         "prover_unknown": calls[3],
+        "questions": "" if r.questions is None else r.questions.questions,
+        "prover_s": "" if r.questions is None else _fmt(r.questions.prover_seconds),
+        "prover_share": _fmt(waiting_share(r), 2),
+        "prover_maybe": "" if r.questions is None else r.questions.maybe,
         "splits": "" if run is None else run.splits, "nodes": "" if run is None else run.nodes,
         "rules": len(run.rules) if run is not None and run.completions else "",
         "trs_size": "" if run is None or run.trs_size is None else run.trs_size,
@@ -144,6 +186,7 @@ def write_markdown(path, results, meta, plot_name):
     notes = attention(results)
     out += ["", "## Needs attention", ""] + (notes or ["Nothing: no WRONG outcome, no "
                                                        "disagreement, no error."])
+    out += failure_causes(results)
     if plot_name:
         out += ["", f"![cactus plot]({plot_name})"]
     out += ["", "## Per problem", "",

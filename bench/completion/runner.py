@@ -10,10 +10,11 @@ the file's header comments, where those decide it.
 import os
 import re
 import shlex
+import tempfile
 import time
 from dataclasses import dataclass, field
 
-from . import eprover, korvath_output, processes, recheck, terms
+from . import eprover, korvath_output, processes, questions, recheck, terms
 
 WALL_GRACE_SECONDS = 5
 
@@ -46,6 +47,7 @@ class ProblemResult:
     failures: list = field(default_factory=list)
     answers: list = field(default_factory=list)  # korvath's per conjecture: FOLLOWS / NOT_FOLLOWS / None
     e: object = None  # eprover.ERun
+    questions: object = None  # questions.QuestionLog of the prover, when it wrote one
     tptp_status: str = ""
     disagreements: list = field(default_factory=list)
 
@@ -109,11 +111,15 @@ def _judge(result, problem, run):
         result.detail = result.failures[0]
 
 
-def korvath_command(options, path, complete):
+def korvath_command(options, path, complete, question_log=None):
+    """korvath's argv; with question_log, the prover logs every question there."""
     argv = [options.korvath]
     if complete:
         argv.append("--complete")
-    return argv + ["-t", str(options.timeout), "--cmd", shlex.quote(options.prover), path]
+    prover = shlex.quote(options.prover)
+    if question_log:
+        prover += " --log-questions " + shlex.quote(question_log)
+    return argv + ["-t", str(options.timeout), "--cmd", prover, path]
 
 
 def run_problem(path, options):
@@ -131,9 +137,13 @@ def run_problem(path, options):
         return result
     result.conjectures = len(problem.conjectures)
     result.complete = options.complete if options.complete is not None else not problem.conjectures
-    argv = korvath_command(options, path, result.complete)
-    result.command = " ".join(shlex.quote(a) for a in argv)
-    measured = processes.run_measured(argv, options.timeout + WALL_GRACE_SECONDS)
+    result.command = " ".join(shlex.quote(a) for a in korvath_command(options, path,
+                                                                        result.complete))
+    with tempfile.TemporaryDirectory() as scratch:
+        log = os.path.join(scratch, "questions.log")
+        argv = korvath_command(options, path, result.complete, log)
+        measured = processes.run_measured(argv, options.timeout + WALL_GRACE_SECONDS)
+        result.questions = questions.read_log(log)
     _write_logs(options, result, measured)
     result.seconds, result.peak_mib = measured.wall_seconds, measured.peak_kib / 1024.0
     result.status = measured.status

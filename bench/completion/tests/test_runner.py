@@ -62,8 +62,12 @@ class RunProblemTest(RunnerCase):
         r = runner.run_problem(path, self.options())
         self.assertEqual((r.outcome, r.detail, r.failures), (ko.COMPLETED, "", []))
         self.assertEqual((r.run.orientations, r.run.calls, len(r.run.rules)), (12, (10, 10, 0, 0), 10))
-        self.assertEqual(self.argv_of(path), ["--complete", "-t", "30", "--cmd",
-                                              "'/opt/my prover/korvath-termination'", path])
+        argv = self.argv_of(path)
+        self.assertEqual(argv[:4] + argv[5:], ["--complete", "-t", "30", "--cmd", path])
+        # The prover logs its questions for the failure causes of the summary.
+        self.assertRegex(argv[4], r"^'/opt/my prover/korvath-termination' --log-questions \S+$")
+        self.assertIsNone(r.questions)  # the fake korvath asks nothing
+        self.assertNotIn("--log-questions", r.command)  # the command to reproduce it
         self.assertTrue(os.path.exists(os.path.join(self.dir, "logs", f"{r.corpus}__group.stderr")))
 
     def test_incomplete_system_is_wrong(self):
