@@ -196,13 +196,16 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   if (prove(trs, deadline, kKboShare, "kbo", kbo_proof, answer)) return answer;
   if (prove(trs, deadline, kRpoShare, "rpo", rpo_proof, answer)) return answer;
   if (disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer)) return answer;
-  if (prove_uncurried(trs, deadline, answer)) return answer;
-  if (prove(trs, deadline, kDpShare, "dp", dp_proof, answer)) return answer;
-  if (prove(trs, deadline, kPolyShare, "poly", poly_proof, answer)) return answer;
-  if (prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer)) return answer;
-  if (prove(trs, deadline, kRemovalShare, "removal", removal_proof, answer)) return answer;
-  if (prove(trs, deadline, kMatrixRemovalShare, "removal", matrix_removal_proof, answer))
+  // On an applicative system the techniques below run on its uncurried form first, where the
+  // orderings see the arities; of the techniques on the applicative form only dependency pairs
+  // still pay (their pairs differ from those of the uncurried system).
+  if (auto uncurrying = uncurry(trs)) {
+    if (prove_uncurried(trs, *uncurrying, deadline, answer) ||
+        prove(trs, deadline, kDpShare, "dp", dp_proof, answer))
+      return answer;
+  } else if (prove_further(trs, deadline, answer)) {
     return answer;
+  }
   if (disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer)) return answer;
   return Answer{Verdict::Maybe, "none", "no technique succeeded", "no proof found\n"};
 }
@@ -233,10 +236,17 @@ bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char*
   return true;
 }
 
-bool Prover::prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer) {
-  auto uncurrying = uncurry(trs);
-  if (!uncurrying) return false;
-  Trs& system = *uncurrying->system;
+bool Prover::prove_further(Trs& trs, const Deadline& deadline, Answer& answer) {
+  return prove(trs, deadline, kDpShare, "dp", dp_proof, answer) ||
+         prove(trs, deadline, kPolyShare, "poly", poly_proof, answer) ||
+         prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer) ||
+         prove(trs, deadline, kRemovalShare, "removal", removal_proof, answer) ||
+         prove(trs, deadline, kMatrixRemovalShare, "removal", matrix_removal_proof, answer);
+}
+
+bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, const Deadline& deadline,
+                             Answer& answer) {
+  Trs& system = *uncurrying.system;
   const std::tuple<const char*, double, Finder> techniques[] = {
       {"uncurry+lpo", kLpoShare, lpo_proof},
       {"uncurry+kbo", kKboShare, kbo_proof},
@@ -249,7 +259,7 @@ bool Prover::prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer)
   for (const auto& [name, share, finder] : techniques) {
     auto proof = run(system, deadline, share, name, finder);
     if (!proof) continue;
-    if (!check_uncurrying(trs, *uncurrying) || !check_proof(system, *proof)) {
+    if (!check_uncurrying(trs, uncurrying) || !check_proof(system, *proof)) {
       ++rejections_;
       continue;
     }

@@ -6,8 +6,10 @@
 // so an old loop or ordering usually still works and re-checking it costs microseconds); the
 // technique that found the last proof, since the questions that follow tend to need it again;
 // LPO and KBO; a short loop search; the dependency-pair framework; linear polynomial and matrix
-// interpretations; finally a longer loop search. A question that was answered maybe is answered
-// maybe again at once.
+// interpretations; rule removal; finally a longer loop search. On an applicative system the
+// techniques from the dependency pairs to rule removal run on the uncurried system (uncurry.hpp),
+// whose derivation the checker repeats before it looks at the proof. A question that was
+// answered maybe is answered maybe again at once.
 // Each technique runs under its own share of the budget, so a question that nothing settles is
 // given up after a fraction of the budget. A technique proposes a proof object; the independent
 // checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
@@ -27,6 +29,7 @@
 #include "proof.hpp"
 #include "statistics.hpp"
 #include "trs.hpp"
+#include "uncurry.hpp"
 #include "verdict.hpp"
 
 namespace Termination {
@@ -50,9 +53,13 @@ class Prover {
   // budget is spent.
   std::optional<TerminationProof> run(const Trs& trs, const Deadline& deadline, double share,
                                       const char* name, Finder finder);
-  // Changes: answer, on success. Returns: true iff trs is applicative and the proving
-  // techniques, run on its uncurried form, found a proof that the checker accepts for it.
-  bool prove_uncurried(Trs& trs, const Deadline& deadline, Answer& answer);
+  // Changes: answer, on success. Returns: true iff the techniques after the quick ones
+  // (dependency pairs, interpretations, rule removal) found a proof that the checker accepts.
+  bool prove_further(Trs& trs, const Deadline& deadline, Answer& answer);
+  // Needs: uncurrying made from trs. Changes: answer, on success. Returns: true iff the proving
+  // techniques, run on the uncurried system, found a proof that the checker accepts for trs.
+  bool prove_uncurried(Trs& trs, const Uncurrying& uncurrying, const Deadline& deadline,
+                       Answer& answer);
   // Changes: answer, on success. Returns: true iff finder, run under its share of the budget,
   // found a proof that the checker accepts.
   bool prove(Trs& trs, const Deadline& deadline, double share, const char* name, Finder finder,
