@@ -223,7 +223,21 @@ std::optional<TerminationProof> rebind(const CachedProof& cached, const Signatur
             return PolyProof{*interpretation};
           },
           [&](const DpProof&) -> std::optional<TerminationProof> { return std::nullopt; },
-          [&](const RemovalProof&) -> std::optional<TerminationProof> { return std::nullopt; },
+          [&](const RemovalProof& p) -> std::optional<TerminationProof> {
+            RemovalProof out;  // the rest is left to be proved again
+            for (const RemovalStep& step : p.steps) {
+              auto translated = std::visit(
+                  [&](const auto& interpretation) -> std::optional<RemovalStep> {
+                    auto t = translate(interpretation, map, signature);
+                    if (!t) return std::nullopt;
+                    return RemovalStep{*t};
+                  },
+                  step);
+              if (!translated) return std::nullopt;
+              out.steps.push_back(*translated);
+            }
+            return out;
+          },
           [&](const MatrixProof& p) -> std::optional<TerminationProof> {
             auto interpretation = translate(p.interpretation, map, signature);
             if (!interpretation) return std::nullopt;

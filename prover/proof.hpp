@@ -44,7 +44,8 @@ struct CachedProof {
 // Returns: the proof in name-keyed form for later questions.
 CachedProof remember(const Signature& signature, const TerminationProof& proof);
 // Returns: the remembered proof translated to signature, or nothing when it cannot be (a
-// dependency-pair or rule-removal proof, or a symbol whose arity changed).
+// dependency-pair proof, or a symbol whose arity changed). Of a rule-removal proof only the
+// removal steps are translated: the proof of the rules left is to be found again.
 std::optional<TerminationProof> rebind(const CachedProof& cached, const Signature& signature);
 
 }  // namespace Termination

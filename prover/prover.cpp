@@ -33,6 +33,7 @@ constexpr double kPolyShare = 0.0025;
 constexpr double kMatrixShare = 0.005;
 constexpr double kRemovalShare = 0.02;
 constexpr double kMatrixRemovalShare = 0.015;
+constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
 constexpr double kLoopShare = 0.01;
 
 Answer yes_answer(Trs& trs, const TerminationProof& proof, const std::string& technique) {
@@ -185,6 +186,7 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   bool cached = try_cache(trs, answer);
   note("cache", cache_start, cached ? "found" : "failed");
   if (cached) return answer;
+  if (try_removal_hint(trs, deadline, answer)) return answer;
   tried_first_ = nullptr;
   dp_trace = trace_;
   dp_memory = &dp_memory_;
@@ -229,11 +231,38 @@ bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char*
   auto proof = run(trs, deadline, share, name, finder);
   if (!proof || !accept(trs, *proof, answer, name)) return false;
   preferred_ = Technique{name, share, finder};
+  if (std::holds_alternative<RemovalProof>(*proof)) last_removal_ = remember(trs.signature, *proof);
   if (std::holds_alternative<DpProof>(*proof) || std::holds_alternative<RemovalProof>(*proof))
     return true;
   cache_.push_front(remember(trs.signature, *proof));
   if (cache_.size() > kCacheSize) cache_.pop_back();
   return true;
+}
+
+bool Prover::try_removal_hint(Trs& trs, const Deadline& deadline, Answer& answer) {
+  if (!last_removal_) return false;
+  auto start = Deadline::Clock::now();
+  auto rebound = rebind(*last_removal_, trs.signature);
+  if (!rebound) return false;
+  RemovalProof proof;
+  for (const RemovalStep& step : std::get<RemovalProof>(*rebound).steps) {
+    proof.steps.push_back(step);
+    if (!rules_after_removal(trs, proof)) proof.steps.pop_back();
+  }
+  auto left = rules_after_removal(trs, proof);
+  if (proof.steps.empty() || !left) return false;
+  if (!left->empty()) {
+    Trs rest = trs;
+    rest.rules = *left;
+    try {
+      proof.rest = find_dp_proof(rest, deadline.share(kRemovalHintShare), nullptr, &dp_memory_);
+    } catch (const TimeUp&) {
+      if (deadline.expired()) throw;
+    }
+  }
+  bool found = left->empty() || proof.rest;
+  note("removal-hint", start, found ? "found" : "failed");
+  return found && accept(trs, proof, answer, "removal-hint");
 }
 
 bool Prover::prove_further(Trs& trs, const Deadline& deadline, Answer& answer) {

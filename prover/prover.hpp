@@ -4,17 +4,18 @@
 // Techniques run cheapest first: the syntactic loop checks; the loops and proofs that settled
 // earlier questions (korvath asks about rule sets that differ by a rule or two from earlier ones,
 // so an old loop or ordering usually still works and re-checking it costs microseconds); the
-// technique that found the last proof, since the questions that follow tend to need it again;
-// LPO and KBO; a short loop search; the dependency-pair framework; linear polynomial and matrix
-// interpretations; rule removal; finally a longer loop search. On an applicative system the
-// techniques from the dependency pairs to rule removal run on the uncurried system (uncurry.hpp),
-// whose derivation the checker repeats before it looks at the proof. A question that was
-// answered maybe is answered maybe again at once.
-// Each technique runs under its own share of the budget, so a question that nothing settles is
-// given up after a fraction of the budget. A technique proposes a proof object; the independent
-// checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
-// becomes NO). A proof that fails its check is dropped like a failed technique, and counted in
-// checker_rejections so that tests catch the bug behind it.
+// removal steps of the last rule-removal proof that still hold, with a short dependency-pair
+// search for the rules they leave; the technique that found the last proof, since the questions
+// that follow tend to need it again; LPO and KBO; a short loop search; the dependency-pair
+// framework; linear polynomial and matrix interpretations; rule removal; finally a longer loop
+// search. On an applicative system the techniques from the dependency pairs to rule removal run on
+// the uncurried system (uncurry.hpp), whose derivation the checker repeats before it looks at the
+// proof. A question that was answered maybe is answered maybe again at once. Each technique runs
+// under its own share of the budget, so a question that nothing settles is given up after a
+// fraction of the budget. A technique proposes a proof object; the independent checker recomputes
+// it on the rules, and only a proof that passes becomes YES (a loop that replays becomes NO). A
+// proof that fails its check is dropped like a failed technique, and counted in checker_rejections
+// so that tests catch the bug behind it.
 #pragma once
 
 #include <deque>
@@ -70,6 +71,9 @@ class Prover {
   bool accept(Trs& trs, const TerminationProof& proof, Answer& answer, const std::string& tech);
   bool try_cache(Trs& trs, Answer& answer);
   bool try_remembered_loop(Trs& trs, Answer& answer);
+  // Changes: answer, on success. Returns: true iff the removal steps of the last rule-removal
+  // proof that still hold, with a dependency-pair proof of the rules they leave, prove trs.
+  bool try_removal_hint(Trs& trs, const Deadline& deadline, Answer& answer);
   // Returns: the search: memory of the maybe answers, then the techniques.
   Answer search_unanswered(Trs& trs, const Deadline& deadline);
 
@@ -79,6 +83,7 @@ class Prover {
   Statistics* statistics_;
   std::deque<CachedProof> cache_;
   LoopMemory loops_;
+  std::optional<CachedProof> last_removal_;
   DpMemory dp_memory_;
   std::unordered_set<std::string> maybe_questions_;
   // The technique that found the last proof, tried first on the next question.

@@ -119,5 +119,56 @@ TEST(Prover, DependencyPairProofsStayRightWhenEarlierStepsAreReused) {
   EXPECT_EQ(remembering.checker_rejections(), 0);
 }
 
+TEST(Prover, ReusesTheRemovalStepsOfAnEarlierProof) {
+  // Two questions korvath asked in a row (from a question stream): the second has one rule more.
+  const std::vector<std::string> rules = {
+      "t(s(X0)) -> s(t(t(X0)))\n",
+      "r(t(X0)) -> t(r(r(X0)))\n",
+      "t(s(t_(X0))) -> s(t(X0))\n",
+      "r(t(r_(X0))) -> t(r(X0))\n",
+      "t(s(t_(t_(X0)))) -> s(X0)\n",
+      "r(t(r_(r_(X0)))) -> t(X0)\n",
+      "s(r(s_(s_(X0)))) -> r(X0)\n",
+      "i(e) -> e\n",
+      "s_(t(s(t_(t_(X0))))) -> X0\n",
+      "t_(r(t(r_(r_(X0))))) -> X0\n",
+      "f(X0,i(X0)) -> e\n",
+      "t(t_(X0)) -> X0\n",
+      "s(s_(X0)) -> X0\n",
+      "r(r_(X0)) -> X0\n",
+      "f(e,X0) -> X0\n",
+      "f(X0,e) -> X0\n",
+      "r_(r(X0)) -> X0\n",
+      "s_(s(X0)) -> X0\n",
+      "t_(t(X0)) -> X0\n",
+      "f(i(X0),X0) -> e\n",
+      "r_(s(r(s_(s_(X0))))) -> X0\n",
+      "f(X0,f(X1,X2)) -> f(f(X0,X1),X2)\n",
+      "r_(s(r(s_(X0)))) -> s(X0)\n",
+      "t_(r(t(r_(X0)))) -> r(X0)\n",
+      "s_(t(s(t_(X0)))) -> t(X0)\n",
+      "t_(r(t(X0))) -> r(r(X0))\n",
+      "s_(t(s(X0))) -> t(t(X0))\n",
+      "r(r(t_(X0))) -> t_(r(X0))\n",
+      "t(t(s_(X0))) -> s_(t(X0))\n",
+  };
+  const std::string added = "r(t_(X0)) -> r_(t_(r(X0)))\n";
+  auto question = [&](bool with_added) {
+    std::string text = "(VAR X0 X1 X2)\n(RULES \n";
+    for (const std::string& rule : rules) text += rule;
+    return parse_problem(text + (with_added ? added : "") + ")");
+  };
+  Prover prover;
+  Trs first = question(false);
+  Answer a = prover.decide(first, Deadline(5000));
+  ASSERT_EQ(a.verdict, Verdict::Yes);
+  if (a.technique != "removal") GTEST_SKIP() << "settled otherwise now: " << a.summary;
+  Trs second = question(true);
+  Answer b = prover.decide(second, Deadline(5000));
+  EXPECT_EQ(b.verdict, Verdict::Yes);
+  EXPECT_EQ(b.technique, "removal-hint") << b.summary;
+  EXPECT_EQ(prover.checker_rejections(), 0);
+}
+
 }  // namespace
 }  // namespace Termination
