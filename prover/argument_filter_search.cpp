@@ -40,6 +40,7 @@ class FilteredLpoEncoder {
   Lit ge(TermId s, TermId t) { return formula_.disj(gt(s, t), eq(s, t)); }
 
   Lit gt(TermId s, TermId t) {
+    if (formula_.expired()) return Formula::bottom();
     auto it = gt_memo_.find(key(s, t));
     if (it != gt_memo_.end()) return it->second;
     Lit result = encode_gt(s, t);
@@ -48,6 +49,7 @@ class FilteredLpoEncoder {
   }
 
   Lit eq(TermId s, TermId t) {
+    if (formula_.expired()) return Formula::bottom();
     auto it = eq_memo_.find(key(s, t));
     if (it != eq_memo_.end()) return it->second;
     Lit result = encode_eq(s, t);
@@ -178,7 +180,7 @@ class FilteredLpoEncoder {
 std::optional<FilteredLpo> find_filtered_lpo(const Trs& trs, const std::vector<Rule>& weak,
                                              const std::vector<Rule>& pairs,
                                              const Deadline& deadline) {
-  Formula formula;
+  Formula formula(deadline);
   FilteredLpoEncoder encoder(formula, trs);
   std::vector<Lit> usable = encoder.usable(weak, pairs);
   for (std::size_t i = 0; i < weak.size(); ++i)

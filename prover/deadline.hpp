@@ -11,6 +11,12 @@
 // it the answer, does not depend on how busy the machine is; the budget itself is wall-clock
 // time, because that is what korvath waits for. When a share runs out, only that technique
 // gives up.
+//
+// Not every piece of work is a search loop: building dependency pairs, capping terms or
+// rewriting can take long on terms thousands of levels deep. The deadline of the technique
+// running on a thread is therefore also made the thread's active deadline (DeadlineScope), and
+// the term bank polls it whenever it is asked for a term, so any long piece of term work ends
+// with TimeUp as well.
 #pragma once
 
 #include <time.h>
@@ -55,6 +61,27 @@ class Deadline {
   Clock::time_point end_;
   long budget_ms_;
   long long cpu_end_ns_ = 0;  // 0: no CPU limit
+};
+
+// Makes a deadline the active one of the calling thread for the scope's lifetime.
+class DeadlineScope {
+ public:
+  // Needs: deadline outlives the scope.
+  explicit DeadlineScope(const Deadline& deadline) : previous_(active_) { active_ = &deadline; }
+  ~DeadlineScope() { active_ = previous_; }
+  DeadlineScope(const DeadlineScope&) = delete;
+  DeadlineScope& operator=(const DeadlineScope&) = delete;
+
+  // Throws: TimeUp when the active deadline has passed (looked at every few hundred calls).
+  static void poll() {
+    if (active_ != nullptr && ++polls_ % kPollInterval == 0) active_->check();
+  }
+
+ private:
+  static constexpr unsigned kPollInterval = 512;
+  static inline thread_local const Deadline* active_ = nullptr;
+  static inline thread_local unsigned polls_ = 0;
+  const Deadline* previous_;
 };
 
 }  // namespace Termination

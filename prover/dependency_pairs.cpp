@@ -23,8 +23,7 @@ TermId mark(Trs& trs, TermId t, const std::vector<SymbolId>& tuple) {
 void add_pairs(DpProblem& problem, const Rule& rule, const std::vector<bool>& defined,
                const std::vector<SymbolId>& tuple) {
   Trs& trs = problem.trs;
-  for (const Position& p : function_positions(trs.bank, rule.rhs)) {
-    TermId u = subterm_at(trs.bank, rule.rhs, p);
+  for (TermId u : function_subterms(trs.bank, rule.rhs)) {
     if (!defined[trs.bank.symbol_of(u)]) continue;
     if (u != rule.lhs && is_subterm(trs.bank, u, rule.lhs)) continue;
     Rule pair{mark(trs, rule.lhs, tuple), mark(trs, u, tuple)};

@@ -113,8 +113,8 @@ std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
 std::vector<SymbolId> symbols_of(const DpProblem& problem, const DpStep& step) {
   std::vector<SymbolId> out;
   auto note = [&](TermId t) {
-    for (const Position& p : function_positions(problem.trs.bank, t)) {
-      SymbolId f = problem.trs.bank.symbol_of(subterm_at(problem.trs.bank, t, p));
+    for (TermId u : function_subterms(problem.trs.bank, t)) {
+      SymbolId f = problem.trs.bank.symbol_of(u);
       if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
     }
   };

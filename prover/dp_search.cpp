@@ -66,7 +66,7 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
                                              const std::vector<int>& component,
                                              const Deadline& deadline) {
   const TermBank& bank = problem.trs.bank;
-  Formula formula;
+  Formula formula(deadline);
   std::vector<std::vector<Lit>> choice(problem.trs.signature.size());
   auto choose = [&](SymbolId f) -> std::vector<Lit>& {
     if (choice[f].empty()) {

@@ -26,7 +26,8 @@ void trim(Bits& a) {
 
 }  // namespace
 
-Formula::Formula() : solver_(std::make_unique<CaDiCaL::Solver>()) {
+Formula::Formula(const Deadline& deadline)
+    : deadline_(deadline), solver_(std::make_unique<CaDiCaL::Solver>()) {
   solver_->set("quiet", 1);  // the solver must never write to our standard output
   solver_->add(1);
   solver_->add(0);
@@ -39,6 +40,7 @@ Lit Formula::fresh() {
 }
 
 void Formula::clause(const std::vector<Lit>& lits) {
+  if (expired_) return;
   for (Lit a : lits)
     if (a == top()) return;
   for (Lit a : lits)
@@ -47,6 +49,7 @@ void Formula::clause(const std::vector<Lit>& lits) {
 }
 
 Lit Formula::conj(Lit a, Lit b) {
+  if (expired()) return bottom();
   if (a == bottom() || b == bottom() || a == -b) return bottom();
   if (a == top() || a == b) return b;
   if (b == top()) return a;
@@ -62,18 +65,21 @@ Lit Formula::conj(Lit a, Lit b) {
 }
 
 Lit Formula::conj(const std::vector<Lit>& lits) {
+  if (expired()) return bottom();
   Lit g = top();
   for (Lit a : lits) g = conj(g, a);
   return g;
 }
 
 Lit Formula::disj(const std::vector<Lit>& lits) {
+  if (expired()) return bottom();
   Lit g = bottom();
   for (Lit a : lits) g = disj(g, a);
   return g;
 }
 
 Lit Formula::xor_gate(Lit a, Lit b) {
+  if (expired()) return bottom();
   if (a == bottom()) return b;
   if (b == bottom()) return a;
   if (a == top()) return -b;
@@ -120,6 +126,7 @@ Bits Formula::number(int width) {
 
 Bits Formula::add(const Bits& a, const Bits& b) {
   Bits out;
+  if (expired()) return out;
   Lit carry = bottom();
   std::size_t width = std::max(a.size(), b.size());
   for (std::size_t i = 0; i < width; ++i) {
@@ -135,6 +142,7 @@ Bits Formula::add(const Bits& a, const Bits& b) {
 Bits Formula::multiply(const Bits& a, const Bits& b) {
   Bits out;
   for (std::size_t j = 0; j < b.size(); ++j) {
+    if (expired()) return Bits{};
     if (b[j] == bottom()) continue;
     Bits partial(j, bottom());
     for (Lit x : a) partial.push_back(conj(x, b[j]));
@@ -149,6 +157,7 @@ Bits Formula::scale(const Bits& a, std::uint64_t k) {
 }
 
 Lit Formula::greater(const Bits& a, const Bits& b) {
+  if (expired()) return bottom();
   Lit gt = bottom();
   std::size_t width = std::max(a.size(), b.size());
   for (std::size_t i = 0; i < width; ++i) {
@@ -159,6 +168,7 @@ Lit Formula::greater(const Bits& a, const Bits& b) {
 }
 
 Lit Formula::equal(const Bits& a, const Bits& b) {
+  if (expired()) return bottom();
   Lit eq = top();
   std::size_t width = std::max(a.size(), b.size());
   for (std::size_t i = 0; i < width; ++i) eq = conj(eq, iff(bit(a, i), bit(b, i)));
@@ -170,7 +180,7 @@ Lit Formula::is_zero(const Bits& a) {
 }
 
 SatResult Formula::solve(const Deadline& deadline) {
-  if (deadline.expired()) return SatResult::Interrupted;
+  if (expired_ || deadline.expired()) return SatResult::Interrupted;
   DeadlineTerminator terminator(deadline);
   solver_->reserve(variables_);  // makes every fresh variable valid for val()
   solver_->connect_terminator(&terminator);

@@ -7,6 +7,14 @@
 // shared through a table, which keeps the memoised LPO/KBO encodings small. Arithmetic never
 // overflows: sums and products widen as needed, so a model's numbers are exactly what the
 // circuit says. The solver polls the question's deadline through the terminate callback.
+//
+// Encoders may build formulas quadratic in the size of the rules (two towers of 10,000 symbols
+// compared by LPO), so a formula watches the deadline of the search that builds it: it polls
+// the clock every few dozen gates, and once the deadline has passed every gate folds to a
+// constant and no more clauses are added. Encoders test expired() on entry to their recursive
+// steps, so the encoding runs out in a few returns instead of finishing or unwinding a deep
+// recursion by exception; solve then reports Interrupted and the search gives up as timed out. What
+// a formula says after that point is meaningless, and nothing may be concluded from it.
 #pragma once
 
 #include <cadical.hpp>
@@ -27,13 +35,24 @@ enum class SatResult { Satisfiable, Unsatisfiable, Interrupted };
 
 class Formula {
  public:
-  Formula();
+  // Needs: deadline is the one the formula will be solved under.
+  explicit Formula(const Deadline& deadline);
   ~Formula();
   Formula(const Formula&) = delete;
   Formula& operator=(const Formula&) = delete;
 
   static constexpr Lit top() { return 1; }
   static constexpr Lit bottom() { return -1; }
+  // Returns: true once the deadline has passed (polled every few calls; stays true after).
+  bool expired() {
+    if (!expired_ && ++polls_ % kPollInterval == 0) expired_ = deadline_.expired();
+    return expired_;
+  }
+  // Throws: TimeUp once the deadline has passed (checked now).
+  void check() {
+    expired_ = expired_ || deadline_.expired();
+    if (expired_) throw TimeUp{};
+  }
   // Returns: a fresh unconstrained literal.
   Lit fresh();
   // Changes: adds the clause (disjunction of lits) to the problem.
@@ -72,6 +91,11 @@ class Formula {
   Lit xor_gate(Lit a, Lit b);
   std::pair<Lit, Lit> full_adder(Lit a, Lit b, Lit c);
 
+  static constexpr unsigned kPollInterval = 64;
+
+  Deadline deadline_;
+  bool expired_ = false;
+  unsigned polls_ = 0;
   std::unique_ptr<CaDiCaL::Solver> solver_;
   int variables_ = 1;
   std::map<std::tuple<char, Lit, Lit>, Lit> gates_;

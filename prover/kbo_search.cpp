@@ -44,6 +44,7 @@ class KboEncoder {
   }
 
   Lit greater(TermId s, TermId t) {
+    if (formula_.expired()) return Formula::bottom();
     std::uint64_t key = (static_cast<std::uint64_t>(s) << 32) | static_cast<std::uint32_t>(t);
     auto it = memo_.find(key);
     if (it != memo_.end()) return it->second;
@@ -113,7 +114,7 @@ class KboEncoder {
 }  // namespace
 
 std::optional<KboProof> find_kbo(const Trs& trs, const Deadline& deadline) {
-  Formula formula;
+  Formula formula(deadline);
   KboEncoder encoder(formula, trs);
   if (!solve_all_decreasing(formula, encoder, trs, deadline)) return std::nullopt;
   return encoder.proof();

@@ -28,6 +28,7 @@ class LpoEncoder {
   }
 
   Lit greater(TermId s, TermId t) {
+    if (formula_.expired()) return Formula::bottom();
     std::uint64_t key = (static_cast<std::uint64_t>(s) << 32) | static_cast<std::uint32_t>(t);
     auto it = memo_.find(key);
     if (it != memo_.end()) return it->second;
@@ -119,7 +120,7 @@ class LpoEncoder {
 }  // namespace
 
 std::optional<LpoProof> find_lpo(const Trs& trs, const Deadline& deadline, bool with_status) {
-  Formula formula;
+  Formula formula(deadline);
   LpoEncoder encoder(formula, trs, with_status);
   if (!solve_all_decreasing(formula, encoder, trs, deadline)) return std::nullopt;
   return encoder.proof();

@@ -93,8 +93,9 @@ class MatrixEncoder {
   SymbolicAffine compute(TermId t) {
     const TermBank& bank = trs_.bank;
     SymbolicAffine out;
+    out.constant.assign(d_, Bits{});
+    if (formula_.expired()) return out;
     if (bank.is_variable(t)) {
-      out.constant.assign(d_, Bits{});
       BitsMatrix identity(d_ * d_, Bits{});
       for (int i = 0; i < d_; ++i) identity[i * d_ + i] = formula_.constant(1);
       out.matrices[bank.variable_of(t)] = identity;
@@ -137,7 +138,7 @@ std::optional<MatrixInterpretation> find_matrix_interpretation(const Trs& trs,
                                                                const PolyConstraints& constraints,
                                                                const MatrixShape& shape,
                                                                const Deadline& deadline) {
-  Formula formula;
+  Formula formula(deadline);
   MatrixEncoder encoder(formula, trs, shape);
   if (!solve_interpretation_constraints(formula, encoder, constraints, deadline)) {
     return std::nullopt;

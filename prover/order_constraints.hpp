@@ -30,7 +30,10 @@ bool solve_all_decreasing(Formula& formula, Encoder& encoder, const Trs& trs,
                           const Deadline& deadline) {
   for (const Rule& rule : trs.rules) {
     Lit decreasing = encoder.greater(rule.lhs, rule.rhs);
-    if (decreasing == Formula::bottom()) return false;
+    if (decreasing == Formula::bottom()) {
+      formula.check();  // after the deadline, bottom means nothing
+      return false;
+    }
     formula.require(decreasing);
   }
   return solve_within(formula, deadline);
@@ -56,7 +59,7 @@ bool solve_interpretation_constraints(Formula& formula, Encoder& encoder,
     }
     formula.require(formula.disj(some));
   }
-  deadline.check();
+  formula.check();
   return solve_within(formula, deadline);
 }
 

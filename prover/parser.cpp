@@ -1,4 +1,4 @@
-// Recursive-descent reader of the question text (see parser.hpp for the accepted language).
+// Reader of the question text (see parser.hpp for the accepted language).
 #include "parser.hpp"
 
 #include <cctype>
@@ -120,31 +120,45 @@ class Reader {
     ++pos_;
   }
 
+  // Reads one term with an explicit stack of the applications still open, so that the depth of
+  // a term costs heap, not call stack. Symbols are entered when their argument list closes, as
+  // a recursive reader would.
   TermId term() {
-    std::string name = identifier();
-    auto var = variables_.find(name);
-    bool has_args = at('(');
-    if (var != variables_.end()) {
-      if (has_args) fail("variable " + name + " applied to arguments");
-      return trs_.bank.variable(var->second);
+    struct Open {
+      std::string name;
+      std::vector<TermId> args;
+    };
+    std::vector<Open> open;
+    for (;;) {
+      std::string name = identifier();
+      auto var = variables_.find(name);
+      bool has_args = at('(');
+      TermId done;
+      if (var != variables_.end()) {
+        if (has_args) fail("variable " + name + " applied to arguments");
+        done = trs_.bank.variable(var->second);
+      } else if (has_args) {
+        ++pos_;
+        if (at(')')) fail("empty argument list");
+        open.push_back(Open{std::move(name), {}});
+        continue;
+      } else {
+        done = trs_.bank.apply(symbol(name, 0), {});
+      }
+      for (;;) {  // done completes an argument of the innermost open application, if any
+        if (open.empty()) return done;
+        open.back().args.push_back(done);
+        if (at(',')) {
+          ++pos_;
+          break;
+        }
+        expect(')');
+        Open closed = std::move(open.back());
+        open.pop_back();
+        SymbolId f = symbol(closed.name, static_cast<int>(closed.args.size()));
+        done = trs_.bank.apply(f, std::move(closed.args));
+      }
     }
-    std::vector<TermId> args;
-    if (has_args) args = arguments();
-    SymbolId f = symbol(name, static_cast<int>(args.size()));
-    return trs_.bank.apply(f, std::move(args));
-  }
-
-  std::vector<TermId> arguments() {
-    expect('(');
-    std::vector<TermId> args;
-    if (at(')')) fail("empty argument list");
-    args.push_back(term());
-    while (at(',')) {
-      ++pos_;
-      args.push_back(term());
-    }
-    expect(')');
-    return args;
   }
 
   SymbolId symbol(const std::string& name, int arity) {

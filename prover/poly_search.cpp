@@ -75,6 +75,7 @@ class PolyEncoder {
   SymbolicForm compute(TermId t) {
     const TermBank& bank = trs_.bank;
     SymbolicForm out;
+    if (formula_.expired()) return out;
     if (bank.is_variable(t)) {
       out.coefficients[bank.variable_of(t)] = formula_.constant(1);
       return out;
@@ -105,7 +106,7 @@ std::optional<LinearInterpretation> find_linear_interpretation(const Trs& trs,
                                                                const PolyConstraints& constraints,
                                                                const PolyShape& shape,
                                                                const Deadline& deadline) {
-  Formula formula;
+  Formula formula(deadline);
   PolyEncoder encoder(formula, trs, shape);
   if (!solve_interpretation_constraints(formula, encoder, constraints, deadline)) {
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "certificate.hpp"
+#include "large_stack.hpp"
 #include "parser.hpp"
 #include "prover.hpp"
 #include "statistics.hpp"
@@ -75,15 +76,19 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session() { write_statistics(); }
 
-  // Returns: the answer to the question text; throws ParseError when it is malformed.
+  // Returns: the answer to the question text; throws ParseError when it is malformed. Deep
+  // terms are walked recursively in many places, so the question is read and decided on a large
+  // stack.
   Answer answer(const std::string& text) {
     auto start = std::chrono::steady_clock::now();
     Deadline deadline(options_.timeout_ms);
-    Trs trs = parse_problem(text);
-    // With --certificate, the certifier answers instead of the prover.
-    Answer a =
-        options_.certificate ? certifier_.decide(trs, deadline) : prover_.decide(trs, deadline);
-    if (trs.innermost) a = innermost_answer(std::move(a));
+    Answer a;
+    run_on_large_stack([&] {
+      Trs trs = parse_problem(text);
+      // With --certificate, the certifier answers instead of the prover.
+      a = options_.certificate ? certifier_.decide(trs, deadline) : prover_.decide(trs, deadline);
+      if (trs.innermost) a = innermost_answer(std::move(a));
+    });
     std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (options_.statistics) statistics_.record_answer(a, took.count());
     if (log_.is_open()) {

@@ -217,7 +217,9 @@ std::optional<TerminationProof> Prover::run(const Trs& trs, const Deadline& dead
   auto start = Deadline::Clock::now();
   std::optional<TerminationProof> proof;
   try {
-    proof = finder(trs, deadline.share(share));
+    Deadline limit = deadline.share(share);
+    DeadlineScope scope(limit);
+    proof = finder(trs, limit);
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
@@ -304,7 +306,9 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share,
   auto start = Deadline::Clock::now();
   std::optional<LoopWitness> loop;
   try {
-    loop = find_loop(trs, deadline.share(share), limits);
+    Deadline limit = deadline.share(share);
+    DeadlineScope scope(limit);
+    loop = find_loop(trs, limit, limits);
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
@@ -321,6 +325,7 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share,
 
 Answer Prover::decide(Trs& trs, const Deadline& deadline) {
   auto start = Deadline::Clock::now();
+  DeadlineScope scope(deadline);
   try {
     return search_unanswered(trs, deadline);
   } catch (const TimeUp&) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "deadline.hpp"
+
 namespace Termination {
 
 SymbolId Signature::add(const std::string& name, int arity) {
@@ -52,6 +54,7 @@ void TermBank::grow_table() {
 }
 
 TermId TermBank::intern(std::int32_t head, std::span<const TermId> args) {
+  DeadlineScope::poll();
   std::size_t mask = table_.size() - 1;
   std::size_t i = hash(head, args) & mask;
   for (; table_[i] >= 0; i = (i + 1) & mask) {

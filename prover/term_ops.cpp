@@ -1,8 +1,11 @@
-// Term operations. All walks are recursive; the terms of a question are shallow (a few dozen
-// levels at most) and the narrowing search bounds the size of the terms it builds.
+// Term operations. Most walks are recursive: questions are answered on a large stack (see
+// large_stack.hpp), and the narrowing search bounds the size of the terms it builds. The walks
+// whose cost can grow with the square of a term's depth poll the active deadline.
 #include "term_ops.hpp"
 
 #include <algorithm>
+
+#include "deadline.hpp"
 
 namespace Termination {
 
@@ -30,6 +33,7 @@ int count_variable(const TermBank& bank, TermId t, VarId v) {
 
 bool is_subterm(const TermBank& bank, TermId s, TermId t) {
   if (s == t) return true;
+  DeadlineScope::poll();
   if (bank.size(s) >= bank.size(t) || bank.is_variable(t)) return false;
   for (TermId a : bank.args(t))
     if (is_subterm(bank, s, a)) return true;
@@ -44,6 +48,7 @@ void walk_positions(const TermBank& bank, TermId t, Position& here, bool with_va
     if (with_variables) out.push_back(here);
     return;
   }
+  DeadlineScope::poll();
   out.push_back(here);
   const auto& args = bank.args(t);
   for (int i = 0; i < static_cast<int>(args.size()); ++i) {
@@ -70,8 +75,22 @@ std::vector<Position> all_positions(const TermBank& bank, TermId t) {
 }
 
 TermId subterm_at(const TermBank& bank, TermId t, const Position& p) {
+  DeadlineScope::poll();
   for (int i : p) t = bank.args(t)[i];
   return t;
+}
+
+std::vector<TermId> function_subterms(const TermBank& bank, TermId t) {
+  std::vector<TermId> out, todo{t};
+  while (!todo.empty()) {
+    TermId u = todo.back();
+    todo.pop_back();
+    if (bank.is_variable(u)) continue;
+    out.push_back(u);
+    const auto& args = bank.args(u);
+    for (auto it = args.rbegin(); it != args.rend(); ++it) todo.push_back(*it);
+  }
+  return out;
 }
 
 namespace {
@@ -179,18 +198,33 @@ TermId rename_apart(TermBank& bank, TermId t, Substitution& renaming) {
   return apply(bank, t, renaming);
 }
 
+// Written into one string from an explicit stack of what is still to come (terms, and the
+// punctuation between them as negative marks), so that deep terms print in linear time.
 std::string to_string(const Trs& trs, TermId t) {
+  constexpr TermId kComma = -1, kClose = -2;
   const TermBank& bank = trs.bank;
-  if (bank.is_variable(t)) return trs.variable_name(bank.variable_of(t));
-  std::string out = trs.signature.name(bank.symbol_of(t));
-  const auto& args = bank.args(t);
-  if (args.empty()) return out;
-  out += '(';
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i > 0) out += ',';
-    out += to_string(trs, args[i]);
+  std::string out;
+  std::vector<TermId> todo{t};
+  while (!todo.empty()) {
+    TermId u = todo.back();
+    todo.pop_back();
+    if (u == kComma || u == kClose) {
+      out += u == kComma ? ',' : ')';
+    } else if (bank.is_variable(u)) {
+      out += trs.variable_name(bank.variable_of(u));
+    } else {
+      out += trs.signature.name(bank.symbol_of(u));
+      const auto& args = bank.args(u);
+      if (args.empty()) continue;
+      out += '(';
+      todo.push_back(kClose);
+      for (std::size_t i = args.size(); i-- > 0;) {
+        todo.push_back(args[i]);
+        if (i > 0) todo.push_back(kComma);
+      }
+    }
   }
-  return out + ')';
+  return out;
 }
 
 std::string position_to_string(const Position& p) {

@@ -29,6 +29,9 @@ int count_variable(const TermBank& bank, TermId t, VarId v);
 bool is_subterm(const TermBank& bank, TermId s, TermId t);
 // Returns: the non-variable positions of t in pre-order (the root first).
 std::vector<Position> function_positions(const TermBank& bank, TermId t);
+// Returns: the subterms of t at its non-variable positions, in the same order (one entry per
+// position; linear in the size of t, where the positions themselves may be quadratic).
+std::vector<TermId> function_subterms(const TermBank& bank, TermId t);
 // Returns: every position of t in pre-order.
 std::vector<Position> all_positions(const TermBank& bank, TermId t);
 // Needs: p a position of t. Returns: the subterm of t at p.

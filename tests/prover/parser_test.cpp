@@ -62,6 +62,21 @@ TEST(Parser, EqualTermsShareOneNode) {
   EXPECT_EQ(trs.bank.args(trs.rules[0].lhs)[0], trs.bank.args(trs.rules[0].rhs)[0]);
 }
 
+// Reading and printing walk with explicit stacks: a term far deeper than the call stack would
+// allow for a recursive walk comes back unchanged.
+TEST(Parser, ReadsAndPrintsTermsOfAnyDepth) {
+  constexpr int kDepth = 200000;
+  std::string tower;
+  for (int i = 0; i < kDepth; ++i) tower += "f(";
+  tower += "g(x,a)" + std::string(kDepth, ')');
+  Trs trs = parse_problem("(VAR x)\n(RULES \n" + tower + " -> x)");
+  TermId inner = trs.rules[0].lhs;
+  for (int i = 0; i < kDepth; ++i) inner = trs.bank.args(inner)[0];
+  EXPECT_EQ(to_string(trs, inner), "g(x,a)");
+  EXPECT_EQ(trs.bank.depth(trs.rules[0].lhs), trs.bank.depth(inner) + kDepth);
+  EXPECT_EQ(to_string(trs, trs.rules[0].lhs), tower);
+}
+
 struct InvalidCase {
   const char* text;
   const char* message;  // a part of the error message

@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
 """korvath-termination on questions with terms as deep as korvath's reader accepts (10,000
 levels): it must answer within its own time budget and must not run out of stack, also when
-built with the sanitizers.  Kept out of ctest until both are fixed (rename to prover_limits_test.py
-and add it to the list in CMakeLists.txt).
+built with the sanitizers.
 
 Usage: prover_limits_test.py KORVATH PROVER [--sanitized]
 
 Found by the deep-term runs of deep_terms_test.py:
-  1. f^9999(X) -> g^9999(X): the LPO encoder (LpoEncoder::encode, recursive over pairs of
-     subterms) builds a quadratic formula without looking at the deadline; with the default
-     budget of 2000 ms the answer takes minutes.
-  2. Any 10,000-deep question in the sanitizer build: Reader::term / Reader::arguments recurse
-     once per level and overflow the 8 MB stack (ASan frames are large); with 64 MB it answers.
+  1. f^9999(X) -> g^9999(X): the LPO encoder, recursive over pairs of subterms, builds a
+     quadratic formula; it must notice the deadline while it builds, not only in the solver.
+  2. Any 10,000-deep question in the sanitizer build: a reader that recurses once per level
+     overflows an 8 MB stack (the sanitizers' frames are large).
 """
 import subprocess
 import time
