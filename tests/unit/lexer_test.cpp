@@ -208,8 +208,11 @@ TEST(LexerTest, DescribesTokensForMessages) {
   EXPECT_EQ(Lexer::describe({Kind::LSYM, "done", 1, 1}), "'done'");
   EXPECT_EQ(Lexer::describe({Kind::AXIOM, "", 1, 1}), "'axiom'");
   EXPECT_EQ(Lexer::describe({Kind::END_OF_FILE, "", 1, 1}), "end of file");
-  EXPECT_EQ(Lexer::describe({Kind::USYM, std::string(50, 'X'), 1, 1}),
-            "'" + std::string(40, 'X') + "...' (50 characters)");
+  // Built piece by piece: GCC 12 warns (-Wrestrict) on a literal plus a temporary string here.
+  std::string long_name = "'";
+  long_name.append(40, 'X');
+  long_name += "...' (50 characters)";
+  EXPECT_EQ(Lexer::describe({Kind::USYM, std::string(50, 'X'), 1, 1}), long_name);
 }
 
 }  // namespace
