@@ -1,8 +1,9 @@
 // Diagnostics: level filter, channel choice and one unbuffered write per message.
 #include "base/debug.hpp"
 
-#include <cerrno>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "base/failure.hpp"
 
@@ -36,7 +37,9 @@ Level parse_verbosity(std::string_view text) {
   throw Korvath::Failure("Unable to parse debug level: " + std::string(text));
 }
 
-void set_verbosity(std::string_view text) { verbosity = parse_verbosity(text); }
+void set_verbosity(std::string_view text) {
+  verbosity = parse_verbosity(text);
+}
 
 void display(Level level, std::string_view text) {
   std::string line;
@@ -46,8 +49,12 @@ void display(Level level, std::string_view text) {
   write_all(level == Level::info ? STDOUT_FILENO : STDERR_FILENO, line);
 }
 
-std::string error_text(std::string_view text) { return "ERROR:\n" + std::string(text); }
+std::string error_text(std::string_view text) {
+  return "ERROR:\n" + std::string(text);
+}
 
-void error(std::string_view text) { maybe_debug(Level::quiet, error_text(text)); }
+void error(std::string_view text) {
+  maybe_debug(Level::quiet, error_text(text));
+}
 
 }  // namespace Debug

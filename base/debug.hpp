@@ -24,7 +24,9 @@ extern Level verbosity;
 Level parse_verbosity(std::string_view text);
 void set_verbosity(std::string_view text);
 
-inline bool should_display(Level level) { return level <= verbosity; }
+inline bool should_display(Level level) {
+  return level <= verbosity;
+}
 
 // Writes text and a line feed to the channel of the level, unconditionally.
 void display(Level level, std::string_view text);

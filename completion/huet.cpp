@@ -28,9 +28,9 @@
 #include <unordered_map>
 
 #include "base/prefs.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "termination/checker.hpp"
 #include "terms/cp.hpp"
-#include "completion/traced_rewriting.hpp"
 #include "terms/substitution.hpp"
 
 namespace Huet {

@@ -12,12 +12,12 @@
 #include <cfloat>
 #include <optional>
 
-#include "completion/huet.hpp"
 #include "base/prefs.hpp"
+#include "completion/huet.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "io/print.hpp"
 #include "termination/orient.hpp"
 #include "terms/cp.hpp"
-#include "completion/traced_rewriting.hpp"
 
 namespace Huet {
 namespace {

@@ -145,7 +145,9 @@ using TrsSet = std::set<Trs, TrsLess>;
 Trs trs_of_rules(const std::vector<Rule>& rules);
 
 // Sizes and variables.
-inline long size(const Term& t) { return t.size(); }
+inline long size(const Term& t) {
+  return t.size();
+}
 long sizes(const std::vector<Term>& terms);
 long maxs(const std::vector<long>& values);  // never below 0; 0 for the empty list
 bool occurs(const Variable& v, const Term& t);

@@ -14,9 +14,9 @@
 
 #include "completion/heap.hpp"
 #include "completion/huet.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "termination/learning.hpp"
 #include "terms/cp.hpp"
-#include "completion/traced_rewriting.hpp"
 #include "terms/terms.hpp"
 #include "tests/unit/term_text.hpp"
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "completion/huet.hpp"
 #include "base/debug.hpp"
 #include "base/prefs.hpp"
+#include "completion/huet.hpp"
 #include "terms/cp.hpp"
 #include "terms/rewriting.hpp"
 #include "tests/unit/term_text.hpp"

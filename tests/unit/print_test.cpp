@@ -54,12 +54,14 @@ TEST(PrintTest, TerminationProblemTexts) {
 }
 
 TEST(PrintTest, Clauses) {
-  Tptp::Clause c{"c", Tptp::ClauseStatus::Conjecture,
-                 {{false, app("f", {var("X", 0), var("Y", 0)}),
-                   app("f", {var("Y", 0), var("X", 0)})}}};
+  Tptp::Clause c{
+      "c",
+      Tptp::ClauseStatus::Conjecture,
+      {{false, app("f", {var("X", 0), var("Y", 0)}), app("f", {var("Y", 0), var("X", 0)})}}};
   EXPECT_EQ(Print::string_of_clause(c),
             "input_clause(c,conjecture,\n\t[ --equal(f(X0,Y0),f(Y0,X0)) ]).");
-  Tptp::Clause two{"d", Tptp::ClauseStatus::Axiom,
+  Tptp::Clause two{"d",
+                   Tptp::ClauseStatus::Axiom,
                    {{true, constant("a"), constant("b")}, {false, constant("c"), constant("d")}}};
   EXPECT_EQ(Print::string_of_clause(two),
             "input_clause(d,axiom,\n\t[ ++equal(a,b), --equal(c,d) ]).");

@@ -1,5 +1,4 @@
 // Root steps, innermost normalization and the normalization trace.
-#include "completion/traced_rewriting.hpp"
 #include "terms/rewriting.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 
 #include "base/debug.hpp"
 #include "base/prefs.hpp"
+#include "completion/traced_rewriting.hpp"
 #include "tests/unit/term_text.hpp"
 
 namespace {

@@ -10,9 +10,15 @@ using Terms::Rule;
 using Terms::Term;
 using Terms::var;
 
-Term x() { return var("x", 0); }
-Term a() { return constant("a"); }
-Term b() { return constant("b"); }
+Term x() {
+  return var("x", 0);
+}
+Term a() {
+  return constant("a");
+}
+Term b() {
+  return constant("b");
+}
 
 TEST(TermsTest, HashConsingMakesEqualTermsIdentical) {
   Term t1 = app("f", {x(), app("g", {a()})});
