@@ -65,9 +65,9 @@ std::optional<DpStep> DpMemory::translate(const Outcome& outcome, const DpProble
     auto proof = rebind(*outcome.reduction_pair, signature);
     if (!proof) return std::nullopt;
     if (auto* poly = std::get_if<PolyProof>(&*proof))
-      return DpStep{component, LinearPair{poly->interpretation}};
+      return std::make_optional<DpStep>(component, LinearPair{poly->interpretation});
     if (auto* matrix = std::get_if<MatrixProof>(&*proof))
-      return DpStep{component, MatrixPair{matrix->interpretation}};
+      return std::make_optional<DpStep>(component, MatrixPair{matrix->interpretation});
     return std::nullopt;
   }
   if (outcome.projection.empty()) return std::nullopt;
