@@ -91,6 +91,45 @@ bool instance_of_usable(const System& system, const Term& s, const Term& t) {
   return false;
 }
 
+constexpr size_t kMaxSplitVariables = 4;
+
+// The ranks used form 0, 1, ..., m-1: one case of the split (variables of one rank are equal).
+bool is_ordered_partition(const std::vector<long>& ranks) {
+  std::vector<bool> used(ranks.size(), false);
+  for (long r : ranks) used[r] = true;
+  const auto first_unused = std::find(used.begin(), used.end(), false);
+  return std::find(first_unused, used.end(), true) == used.end();
+}
+
+// Counts through every vector of ranks below its length.  returns: false after the last one.
+bool next_ranks(std::vector<long>& ranks) {
+  for (long& r : ranks) {
+    if (++r < static_cast<long>(ranks.size())) return true;
+    r = 0;
+  }
+  return false;
+}
+
+bool joinable_in_case(const System& system, const std::vector<Terms::Variable>& vars,
+                      const std::vector<long>& ranks, const Term& s, const Term& t) {
+  Terms::Substitution identify;
+  Ordering::VariableRanks case_ranks;
+  std::vector<long> representative(vars.size(), -1);
+  for (size_t i = 0; i < vars.size(); ++i) {
+    long& first = representative[ranks[i]];
+    if (first < 0) {
+      first = static_cast<long>(i);
+      case_ranks[vars[i]] = ranks[i];
+    } else {
+      identify.bind(vars[i], Terms::var(vars[first]));
+    }
+  }
+  const Rewriter rewriter(system, &case_ranks);
+  std::vector<Derivation::Step> ignored;
+  return rewriter.normalize(Terms::lift(identify, s), ignored) ==
+         rewriter.normalize(Terms::lift(identify, t), ignored);
+}
+
 }  // namespace
 
 bool usable_equation(const Terms::Equation& e) {
@@ -109,7 +148,8 @@ std::vector<Direction> directions(const System& system) {
   return out;
 }
 
-Rewriter::Rewriter(const System& system) : order_(system.order) {
+Rewriter::Rewriter(const System& system, const Ordering::VariableRanks* ranks)
+    : order_(system.order), ranks_(ranks) {
   for (const Direction& d : directions(system))
     if (!d.lhs.is_var()) by_root_[d.lhs.name().id()].push_back(d);
 }
@@ -122,7 +162,7 @@ std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
     std::optional<Terms::Substitution> sigma = Terms::match_with(d.lhs, t);
     if (!sigma) continue;
     Term reduct = Terms::lift(*sigma, d.rhs);
-    if (d.ordered && !Ordering::greater(order_, t, reduct)) continue;
+    if (d.ordered && !Ordering::greater(order_, t, reduct, ranks_)) continue;
     return Derivation::Step{d.fact, reduct};
   }
   return std::nullopt;
@@ -179,7 +219,14 @@ bool ground_joinable(const System& system, const Rewriter& rewriter, const Term&
   std::vector<Derivation::Step> ignored;
   const Term ns = rewriter.normalize(s, ignored);
   const Term nt = rewriter.normalize(t, ignored);
-  return ns == nt || instance_of_usable(system, ns, nt);
+  if (ns == nt || instance_of_usable(system, ns, nt)) return true;
+  const std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
+  if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
+  std::vector<long> ranks(vars.size(), 0);
+  do {
+    if (is_ordered_partition(ranks) && !joinable_in_case(system, vars, ranks, ns, nt)) return false;
+  } while (next_ranks(ranks));
+  return true;
 }
 
 std::vector<Pair> ground_check_failures(const System& system,

@@ -77,7 +77,9 @@ std::vector<Direction> directions(const System& system);
 // A rewriter over a fixed system: directions indexed by the root symbol of their left sides.
 class Rewriter {
  public:
-  explicit Rewriter(const System& system);
+  // needs: ranks, when given, outlives the rewriter; equations then rewrite the instances that
+  // decrease for every ground instance ordered as the ranks say.
+  explicit Rewriter(const System& system, const Ordering::VariableRanks* ranks = nullptr);
   // returns: the result of one root step at t, with the fact used, or nothing.
   std::optional<Derivation::Step> root_step(const Terms::Term& t) const;
   // changes: steps, extended by the rewrite steps taken (whole terms).
@@ -92,6 +94,7 @@ class Rewriter {
                                std::vector<Derivation::Step>& steps) const;
 
   const Ordering::Order& order_;
+  const Ordering::VariableRanks* ranks_;
   std::unordered_map<uint32_t, std::vector<Direction>> by_root_;
 };
 
@@ -102,7 +105,9 @@ std::vector<Pair> overlaps(const Direction& inner, const Direction& outer,
                            const Ordering::Order& order, bool filter);
 // returns: every extended critical pair of the system, unfiltered.
 std::vector<Pair> all_critical_pairs(const System& system);
-// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a usable equation.
+// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a usable equation,
+// or, for pairs of at most four variables, equal normal forms in every case of the split over the
+// orderings of their variables (equal variables identified, the others ranked).
 bool ground_joinable(const System& system, const Rewriter& rewriter, const Terms::Term& s,
                      const Terms::Term& t);
 // returns: the pairs among every critical pair of the system and the axioms (the facts numbered in

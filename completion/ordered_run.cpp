@@ -165,7 +165,7 @@ class Engine {
     std::vector<Derivation::Step> left, right;
     const Term s = rewriter().normalize(pair.start, left);
     const Term t = rewriter().normalize(pair.end(), right);
-    if (s == t || known(s, t)) return false;
+    if (s == t || known(s, t) || ground_joinable(system_, rewriter(), s, t)) return false;
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
     append(chain, right);

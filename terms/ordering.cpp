@@ -38,31 +38,45 @@ bool variables_dominate(const Terms::Term& s, const Terms::Term& t) {
 }
 
 // At the first argument where s and t differ, the argument of s is greater (same arity).
-bool lexicographically_greater(const Order& order, const Terms::Term& s, const Terms::Term& t) {
+bool lexicographically_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+                               const VariableRanks* ranks) {
   for (size_t i = 0; i < s.arity() && i < t.arity(); ++i)
-    if (!(s.arg(i) == t.arg(i))) return greater(order, s.arg(i), t.arg(i));
+    if (!(s.arg(i) == t.arg(i))) return greater(order, s.arg(i), t.arg(i), ranks);
   return s.arity() > t.arity();
 }
 
-bool lpo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t) {
-  if (s.is_var() || s == t) return false;
-  if (t.is_var()) return Terms::occurs(t.var(), s);
-  for (const Terms::Term& a : s.args())
-    if (a == t || lpo_greater(order, a, t)) return true;
-  for (const Terms::Term& b : t.args())
-    if (!lpo_greater(order, s, b)) return false;
-  const int c = compare_symbols(order, s.name(), t.name());
-  return c > 0 || (c == 0 && lexicographically_greater(order, s, t));
+// Two distinct variables, compared by their ranks (never without ranks).
+bool variable_greater(const Terms::Term& s, const Terms::Term& t, const VariableRanks* ranks) {
+  if (!ranks) return false;
+  auto rs = ranks->find(s.var());
+  auto rt = ranks->find(t.var());
+  return rs != ranks->end() && rt != ranks->end() && rs->second > rt->second;
 }
 
-bool kbo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t) {
+bool lpo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+                 const VariableRanks* ranks) {
+  if (s == t) return false;
+  if (s.is_var()) return t.is_var() && variable_greater(s, t, ranks);
+  if (t.is_var() && Terms::occurs(t.var(), s)) return true;
+  for (const Terms::Term& a : s.args())
+    if (a == t || lpo_greater(order, a, t, ranks)) return true;
+  if (t.is_var()) return false;
+  for (const Terms::Term& b : t.args())
+    if (!lpo_greater(order, s, b, ranks)) return false;
+  const int c = compare_symbols(order, s.name(), t.name());
+  return c > 0 || (c == 0 && lexicographically_greater(order, s, t, ranks));
+}
+
+bool kbo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+                 const VariableRanks* ranks) {
+  if (s.is_var() && t.is_var()) return variable_greater(s, t, ranks);
   if (s.is_var() || s == t || !variables_dominate(s, t)) return false;
   const long ws = term_weight(order, s);
   const long wt = term_weight(order, t);
   if (ws != wt) return ws > wt;
   if (t.is_var()) return true;
   const int c = compare_symbols(order, s.name(), t.name());
-  return c > 0 || (c == 0 && lexicographically_greater(order, s, t));
+  return c > 0 || (c == 0 && lexicographically_greater(order, s, t, ranks));
 }
 
 }  // namespace
@@ -91,8 +105,10 @@ int compare_symbols(const Order& order, Terms::Name f, Terms::Name g) {
   return Terms::compare(f, g) > 0 ? 1 : -1;
 }
 
-bool greater(const Order& order, const Terms::Term& s, const Terms::Term& t) {
-  return order.kind == Kind::Lpo ? lpo_greater(order, s, t) : kbo_greater(order, s, t);
+bool greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+             const VariableRanks* ranks) {
+  return order.kind == Kind::Lpo ? lpo_greater(order, s, t, ranks)
+                                 : kbo_greater(order, s, t, ranks);
 }
 
 bool orients(const Order& order, const std::vector<Terms::Rule>& rules) {

@@ -42,8 +42,17 @@ Order make_order(Kind kind, const std::vector<Terms::Name>& greatest_first,
 
 // returns: -1, 0 or 1 as f is below, the same as, or above g in the precedence.
 int compare_symbols(const Order& order, Terms::Name f, Terms::Name g);
-// returns: s > t in the order (never for s = t).
-bool greater(const Order& order, const Terms::Term& s, const Terms::Term& t);
+// A case of a case split over the orderings of variables: each variable's rank, a greater rank
+// standing for a greater instance (no two variables of one case share a rank).
+using VariableRanks = std::unordered_map<Terms::Variable, long, Terms::VariableHash>;
+
+// returns: s > t in the order (never for s = t).  With ranks: s > t for every ground instance
+// that orders the instances of the ranked variables as their ranks.  Two variables are then
+// compared by rank, which LPO also uses below a symbol (f(x) is above y when x ranks above y);
+// every other comparison stays as without ranks, so each case of the definitions still holds for
+// all such instances.
+bool greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+             const VariableRanks* ranks = nullptr);
 // returns: every rule decreases.
 bool orients(const Order& order, const std::vector<Terms::Rule>& rules);
 // returns: e.g. "lpo f > g > e" or "kbo f:0 > g:1 > e:1", the known symbols greatest first.
