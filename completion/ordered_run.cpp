@@ -38,8 +38,28 @@ struct LaterFirst {
 };
 
 struct Goal {
-  Conjectures::Conjecture conjecture;  // Skolemized
+  Conjectures::Conjecture original;
+  Conjectures::Conjecture conjecture;                            // Skolemized
+  std::vector<std::pair<Terms::Name, Terms::Variable>> skolems;  // each constant's variable
   bool decided = false;
+
+  // t with the Skolem constants turned back into the conjecture's variables.
+  Term unskolemized(const Term& t) const {
+    if (t.is_var()) return t;
+    if (t.arity() == 0)
+      for (const auto& [name, v] : skolems)
+        if (t.name() == name) return Terms::var(v);
+    std::vector<Term> args;
+    for (const Term& a : t.args()) args.push_back(unskolemized(a));
+    return Terms::app(t.name(), std::move(args));
+  }
+
+  // Reports the verdict from the normal forms of the Skolemized sides, in the conjecture's own
+  // variables.
+  void report(const Term& ns, const Term& nt) {
+    Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
+    decided = true;
+  }
 };
 
 void collect_symbols(const Term& t, std::vector<std::string>& names) {
@@ -63,6 +83,7 @@ std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
     collect_symbols(c.equation.lhs, taken);
     collect_symbols(c.equation.rhs, taken);
     Terms::Substitution sigma;
+    Goal goal{c, c, {}, false};
     for (const Terms::Variable& v : Terms::find_vars_all({c.equation.lhs, c.equation.rhs})) {
       std::string name = "sk" + Print::string_of_variable(v);
       std::transform(name.begin(), name.end(), name.begin(),
@@ -70,10 +91,11 @@ std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
       while (std::find(taken.begin(), taken.end(), name) != taken.end()) name += "_";
       taken.push_back(name);
       sigma.bind(v, Terms::constant(name));
+      goal.skolems.emplace_back(Terms::Name::intern(name), v);
     }
-    const Terms::Equation goal{Terms::lift(sigma, c.equation.lhs),
-                               Terms::lift(sigma, c.equation.rhs)};
-    goals.push_back(Goal{{c.positive, goal}, false});
+    goal.conjecture.equation = {Terms::lift(sigma, c.equation.lhs),
+                                Terms::lift(sigma, c.equation.rhs)};
+    goals.push_back(std::move(goal));
   }
   return goals;
 }
@@ -247,8 +269,7 @@ class Engine {
       }
       append(left, reversed(g.conjecture.equation.rhs, right));
       check_proof(g.conjecture.equation, left);
-      Conjectures::report_verdict(g.conjecture, ns, nt);
-      g.decided = true;
+      g.report(ns, nt);
     }
     if (!open && !goals_.empty() && !Prefs::complete) throw Huet::CONJECTURES_SOLVED();
   }
@@ -263,8 +284,7 @@ class Engine {
     std::vector<Derivation::Step> ignored;
     const Term ns = rewriter().normalize(g.conjecture.equation.lhs, ignored);
     const Term nt = rewriter().normalize(g.conjecture.equation.rhs, ignored);
-    Conjectures::report_verdict(g.conjecture, ns, nt);
-    g.decided = true;
+    g.report(ns, nt);
   }
 
   void report_ground_completion() const {
