@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/debug.hpp"
+#include "base/prefs.hpp"
 
 namespace Fallback {
 
@@ -38,6 +39,9 @@ std::string shell_quoted(const std::string& path) {
   return out + "'";
 }
 
+// The shell-quoted shipped prover when no aprove is on the PATH (announced here, once), or "".
+std::string shipped_instead_of_aprove();
+
 }  // namespace
 
 std::optional<std::string> find_on_path(const std::string& name, const std::string& path_variable) {
@@ -65,15 +69,23 @@ std::optional<std::string> find_shipped_prover(const std::string& executable_dir
 std::string resolve(const std::string& command) {
   if (command != "aprove") return command;
   static std::optional<std::string> decided;
-  if (decided) return *decided;
-  decided = command;
-  if (find_on_path(command, path_variable())) return command;
+  if (!decided) decided = shipped_instead_of_aprove();
+  if (decided->empty()) return command;
+  // Ordered completion accepts only certified orders, which the shipped prover gives on request.
+  return Prefs::ordered ? *decided + " --certificate" : *decided;
+}
+
+namespace {
+
+std::string shipped_instead_of_aprove() {
+  if (find_on_path("aprove", path_variable())) return "";
   std::optional<std::string> shipped = find_shipped_prover(executable_directory(), path_variable());
-  if (!shipped) return command;
+  if (!shipped) return "";
   Debug::maybe_debug(Debug::Level::info,
                      "aprove is not on the PATH: using " + *shipped + " as the termination prover");
-  decided = shell_quoted(*shipped);
-  return *decided;
+  return shell_quoted(*shipped);
 }
+
+}  // namespace
 
 }  // namespace Fallback

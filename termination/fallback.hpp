@@ -18,8 +18,9 @@ inline constexpr const char* kProverName = "korvath-termination";
 
 // Needs: command, the command about to be started for the AProVE client.  Returns it unchanged,
 // or the shell-quoted path of the shipped prover when command is "aprove" and no aprove is on
-// the PATH (announced the first time).  When the shipped prover cannot be found either, returns
-// command unchanged, so that its failure is the one reported.
+// the PATH (announced the first time); in ordered completion it is asked for certified orders. When
+// the shipped prover cannot be found either, returns command unchanged, so that its failure is the
+// one reported.
 std::string resolve(const std::string& command);
 
 // The path of an executable file name in the directories of path_variable (colon-separated,
