@@ -33,14 +33,6 @@ Term with_argument(const Term& t, size_t i, const Term& replacement) {
   return Terms::app(t.name(), std::move(args));
 }
 
-// returns: t with the subterm at path replaced.
-Term replace_at(const Term& t, const std::vector<size_t>& path, size_t depth,
-                const Term& replacement) {
-  if (depth == path.size()) return replacement;
-  return with_argument(t, path[depth],
-                       replace_at(t.arg(path[depth]), path, depth + 1, replacement));
-}
-
 class OverlapWalk {
  public:
   OverlapWalk(const Direction& inner, const Direction& outer, const Ordering::Order& order,
@@ -66,7 +58,7 @@ class OverlapWalk {
     if (!sigma) return;
     const Term peak = Terms::lift(*sigma, outer_.lhs);
     const Term left = Terms::lift(*sigma, outer_.rhs);
-    const Term right = Terms::lift(*sigma, replace_at(outer_.lhs, path_, 0, inner_.rhs));
+    const Term right = Terms::lift(*sigma, Cp::replace_at(outer_.lhs, path_, inner_.rhs));
     if (filter_ && ((outer_.ordered && !Ordering::greater(order_, peak, left)) ||
                     (inner_.ordered && !Ordering::greater(order_, peak, right))))
       return;

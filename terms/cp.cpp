@@ -33,11 +33,8 @@ Term rename(long n, const Term& t) {
       [](const Term& s) { return s.ground(); });
 }
 
-namespace {
-
 using Path = std::vector<size_t>;
 
-// t with the subterm at path replaced by w.
 Term replace_at(const Term& t, const Path& path, const Term& w) {
   std::vector<const Term*> spine{&t};
   for (size_t i = 0; i < path.size(); ++i) spine.push_back(&spine.back()->arg(path[i]));
@@ -50,6 +47,8 @@ Term replace_at(const Term& t, const Path& path, const Term& w) {
   }
   return result;
 }
+
+namespace {
 
 // Whether u and the inner left side s can unify at all, judged by their root symbols only.
 bool roots_compatible(const Term& u, const Term& s) {
