@@ -1,11 +1,13 @@
 // Work that outlives its deadline: formulas fold to constants and refuse to be solved, the term
-// bank ends term work with TimeUp, and large-stack runs pass results and failures back.
+// bank ends term work with TimeUp, and large-stack runs pass results and failures back, all on one
+// worker thread.
 #include "deadline.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 #include "formula.hpp"
 #include "large_stack.hpp"
@@ -64,6 +66,23 @@ TEST(Deadline, LargeStackRunsReturnResultsAndFailures) {
   run_on_large_stack([&] { descend(0); });
   EXPECT_EQ(depth, 100000);
   EXPECT_THROW(run_on_large_stack([] { throw TimeUp{}; }), TimeUp);
+}
+
+TEST(Deadline, OneLargeStackThreadServesEveryRunAndNestedRunsDoNotWait) {
+  static thread_local int runs_on_this_thread = 0;  // survives only on a thread that lives on
+  int seen = 0;
+  std::thread::id worker, nested;
+  run_on_large_stack([&] { ++runs_on_this_thread; });
+  run_on_large_stack([&] {
+    seen = ++runs_on_this_thread;
+    worker = std::this_thread::get_id();
+    run_on_large_stack([&] { nested = std::this_thread::get_id(); });
+  });
+  EXPECT_GE(seen, 2);
+  EXPECT_EQ(runs_on_this_thread, 0);
+  EXPECT_NE(worker, std::this_thread::get_id());
+  EXPECT_NE(nested, worker);
+  EXPECT_NE(nested, std::thread::id());
 }
 
 }  // namespace
