@@ -2,7 +2,8 @@
 
 Standard error is scanned once, top to bottom, as a small state machine: a completion banner opens
 a rule block and the line of 26 stars closes it; a conjecture banner opens a three-line verdict
-block. Verdict blocks met before the first completion block were printed during the search (each
+block. Ordered completion (--ordered) may instead print a ground-completion block: its rules
+("l -> r") followed by its equations ("l = r"). Verdict blocks met before the first completion block were printed during the search (each
 with equal normal forms); those after it were decided with the completed system. Standard output
 gives the search nodes (": Open " lines, whose ids tell the splits) and the statistics lines of the
 completion report. The outcome is then decided from the exit status, the fatal-error line, the
@@ -12,6 +13,7 @@ import re
 from dataclasses import dataclass, field
 
 COMPLETION_BANNER = "******* COMPLETION *******"
+GROUND_BANNER = "******* GROUND COMPLETION *******"
 STARS = "**************************"
 TRUE_BANNER = "**** CONJECTURE: TRUE ****"
 FALSE_BANNER = "**** CONJECTURE: FALSE ***"
@@ -19,12 +21,13 @@ ALL_SOLVED = "All conjectures solved."
 EMPTY_HEAP = "Fatal error: exception Heap.EmptyHeap"
 
 COMPLETED = "completed"
+GROUND_COMPLETE = "ground-complete"
 DECIDED = "conjectures decided"
 TIMEOUT = "time-out"
 EXHAUSTED = "search space exhausted"
 ERROR = "error"
 WRONG = "WRONG"
-OUTCOMES = (COMPLETED, DECIDED, TIMEOUT, EXHAUSTED, ERROR, WRONG)
+OUTCOMES = (COMPLETED, GROUND_COMPLETE, DECIDED, TIMEOUT, EXHAUSTED, ERROR, WRONG)
 
 _OPEN = re.compile(r"^(\[[0-9]*\]): Open ")
 _CALLS = re.compile(r"^Calls to .* \(all, T, NT, \?\): (\d+), (\d+), (\d+), (\d+)$")
@@ -50,6 +53,8 @@ class KorvathRun:
     rules: list = field(default_factory=list)  # of (lhs text, rhs text), last completion block
     systems: list = field(default_factory=list)  # the rules of every completion block, in order
     completions: int = 0
+    equations: list = field(default_factory=list)  # of (lhs text, rhs text), ground completion
+    ground: bool = False  # the last completion block was a ground completion
     verdicts: list = field(default_factory=list)
     all_solved: bool = False
     splits: int = 0
@@ -68,28 +73,37 @@ def _parse_verdict(banner, line, after_completion):
                    after_completion)
 
 
+def _scan_system(lines, i, ground, run):
+    """Reads the block starting at lines[i] up to its closing stars; returns the index of those."""
+    rules, equations = [], []
+    # The empty system is printed as one empty line.
+    if i + 1 < len(lines) and lines[i] == "" and lines[i + 1] == STARS:
+        i += 1
+    while i < len(lines) and lines[i] != STARS:
+        arrow, equal = lines[i].split(" -> "), lines[i].split(" = ")
+        if len(arrow) == 2 and not equations:
+            rules.append((arrow[0], arrow[1]))
+        elif ground and len(equal) == 2 and len(arrow) == 1:
+            equations.append((equal[0], equal[1]))
+        else:
+            run.faults.append(f"unreadable rule line {lines[i]!r}")
+        i += 1
+    if i == len(lines):
+        run.faults.append("completion block not closed")
+    run.rules, run.equations, run.ground = rules, equations, ground
+    run.systems.append(rules)
+    run.completions += 1
+    return i
+
+
 def _scan_stderr(text, run):
     lines = text.split("\n")
     i, seen_completion = 0, False
     while i < len(lines):
         line = lines[i]
-        if line == COMPLETION_BANNER:
-            rules, i = [], i + 1
-            # The empty system is printed as one empty line.
-            if i + 1 < len(lines) and lines[i] == "" and lines[i + 1] == STARS:
-                i += 1
-            while i < len(lines) and lines[i] != STARS:
-                sides = lines[i].split(" -> ")
-                if len(sides) != 2:
-                    run.faults.append(f"unreadable rule line {lines[i]!r}")
-                else:
-                    rules.append((sides[0], sides[1]))
-                i += 1
-            if i == len(lines):
-                run.faults.append("completion block not closed")
-            run.rules, seen_completion = rules, True
-            run.systems.append(rules)
-            run.completions += 1
+        if line in (COMPLETION_BANNER, GROUND_BANNER):
+            i = _scan_system(lines, i + 1, line == GROUND_BANNER, run)
+            seen_completion = True
         elif line in (TRUE_BANNER, FALSE_BANNER):
             body = lines[i + 1] if i + 1 < len(lines) else ""
             closing = lines[i + 2] if i + 2 < len(lines) else ""
@@ -152,7 +166,7 @@ def classify(stdout, stderr, status, killed_by_runner, signal_name=None):
     elif not run.all_solved:
         run.outcome, run.detail = ERROR, f"exit status 0 without {ALL_SOLVED!r}"
     elif run.completions:
-        run.outcome = COMPLETED
+        run.outcome = GROUND_COMPLETE if run.ground else COMPLETED
     else:
         run.outcome = DECIDED
     return run

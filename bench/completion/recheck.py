@@ -12,6 +12,10 @@ For a completed system R (rules parsed from korvath's completion block):
 Conjecture verdicts are also checked on their own (also without a completed system): each input
 conjecture is answered exactly once, a verdict printed during the search shows equal normal forms,
 and the TRUE/FALSE banner matches the sign of the conjecture and the printed normal forms.
+A ground-complete system of ordered completion (rules and equations) is checked less: its rules and
+equations must be readable and its rules well formed, and the verdicts are checked on their own as
+above; ordered rewriting needs the order, which korvath does not print, so ground joinability is
+left to korvath's own final check (the comparison with E and the TPTP status still applies).
 korvath renders the input variable X as X0, so conjecture sides are compared in that rendering.
 """
 from dataclasses import dataclass
@@ -138,4 +142,18 @@ def check_completion(problem, rule_texts, verdicts, step_bound=200000):
     _check_joinable(rewriter, terms.critical_pairs(rules), "critical pair", failures)
     _check_joinable(rewriter, problem.equations, "input equation", failures)
     failures.extend(check_verdicts(problem, verdicts, rewriter))
+    return failures
+
+
+def check_ground_completion(problem, rule_texts, equation_texts, verdicts):
+    """Failures (texts) of a ground-complete system: readable, rules well formed, verdicts sound."""
+    failures = []
+    try:
+        rules = [(terms.parse_term(l), terms.parse_term(r)) for l, r in rule_texts]
+        for l, r in equation_texts:
+            terms.parse_term(l), terms.parse_term(r)
+    except terms.SyntaxFault as e:
+        return [f"unreadable rule or equation: {e}"]
+    _check_rules(rules, failures)
+    failures.extend(check_verdicts(problem, verdicts))
     return failures

@@ -27,6 +27,7 @@ class Options:
     complete: object  # True, False or None (decide per file)
     eprover: object  # path, or None to skip E
     log_dir: object  # directory for korvath's output, or None
+    ordered: bool = False  # run korvath's ordered completion (--ordered, prover --certificate)
 
 
 @dataclass
@@ -53,7 +54,8 @@ class ProblemResult:
 
     @property
     def solved(self):
-        return self.outcome in (korvath_output.COMPLETED, korvath_output.DECIDED)
+        return self.outcome in (korvath_output.COMPLETED, korvath_output.GROUND_COMPLETE,
+                                korvath_output.DECIDED)
 
 
 def _tptp_status(text):
@@ -103,6 +105,9 @@ def _judge(result, problem, run):
     start = time.monotonic()
     if run.outcome == korvath_output.COMPLETED:
         result.failures = recheck.check_completion(problem, run.rules, run.verdicts)
+    elif run.outcome == korvath_output.GROUND_COMPLETE:
+        result.failures = recheck.check_ground_completion(problem, run.rules, run.equations,
+                                                          run.verdicts)
     elif run.outcome == korvath_output.DECIDED:
         result.failures = recheck.check_verdicts(problem, run.verdicts)
     result.recheck_seconds = time.monotonic() - start
@@ -114,9 +119,13 @@ def _judge(result, problem, run):
 def korvath_command(options, path, complete, question_log=None):
     """korvath's argv; with question_log, the prover logs every question there."""
     argv = [options.korvath]
+    if options.ordered:
+        argv.append("--ordered")
     if complete:
         argv.append("--complete")
     prover = shlex.quote(options.prover)
+    if options.ordered:
+        prover += " --certificate"
     if question_log:
         prover += " --log-questions " + shlex.quote(question_log)
     return argv + ["-t", str(options.timeout), "--cmd", prover, path]

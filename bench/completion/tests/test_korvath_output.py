@@ -51,6 +51,22 @@ class ClassifyTest(unittest.TestCase):
         self.assertEqual(run.systems, [[("f(e,X0)", "X0"), ("i(i(X0))", "X0")], []])
         self.assertEqual(run.rules, [])
 
+    def test_ground_completion_block(self):
+        stderr = ("**** CONJECTURE: TRUE ****\nf(a,b) -->! f(a,b) = f(a,b) !<-- f(b,a)\n" + ko.STARS +
+                  "\n" + ko.GROUND_BANNER + "\nf(f(X0,Y0),Z0) -> f(X0,f(Y0,Z0))\n"
+                  "f(X0,Y0) = f(Y0,X0)\n" + ko.STARS + "\n**** CONJECTURE: FALSE ***\n"
+                  "f(a,b) -->! f(a,b) != f(a,a) !<-- f(a,a)\n" + ko.STARS + "\n" + ko.ALL_SOLVED)
+        run = ko.classify("", stderr, 0, False)
+        self.assertEqual(run.outcome, ko.GROUND_COMPLETE)
+        self.assertEqual(run.rules, [("f(f(X0,Y0),Z0)", "f(X0,f(Y0,Z0))")])
+        self.assertEqual(run.equations, [("f(X0,Y0)", "f(Y0,X0)")])
+        self.assertEqual([v.after_completion for v in run.verdicts], [False, True])
+        # A rule after an equation, or an equation in a standard block, is not read.
+        for banner, body in ((ko.GROUND_BANNER, "f(X0,Y0) = f(Y0,X0)\nf(a) -> a"),
+                             (ko.COMPLETION_BANNER, "f(X0,Y0) = f(Y0,X0)")):
+            text = banner + "\n" + body + "\n" + ko.STARS + "\n" + ko.ALL_SOLVED + "\n"
+            self.assertEqual(ko.classify("", text, 0, False).outcome, ko.ERROR)
+
     def test_outcomes(self):
         decided = "**** CONJECTURE: FALSE ***\na -->! b = b !<-- b\n" + ko.STARS + "\n" + \
             ko.ALL_SOLVED + "\n"

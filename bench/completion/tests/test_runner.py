@@ -47,9 +47,9 @@ class RunnerCase(unittest.TestCase):
             json.dump(script, f)
         return path
 
-    def options(self, timeout=30, e=None, complete=None):
+    def options(self, timeout=30, e=None, complete=None, ordered=False):
         return runner.Options(FAKE, "/opt/my prover/korvath-termination", timeout, complete, e,
-                              os.path.join(self.dir, "logs"))
+                              os.path.join(self.dir, "logs"), ordered)
 
     def argv_of(self, path):
         with open(path + ".argv") as f:
@@ -83,6 +83,23 @@ class RunProblemTest(RunnerCase):
         self.assertNotIn("--complete", self.argv_of(path))
         runner.run_problem(path, self.options(complete=True))
         self.assertIn("--complete", self.argv_of(path))
+
+    def test_ordered_mode_and_its_ground_completion(self):
+        text = "% status: Satisfiable\ninput_clause(c, axiom, [++equal(f(X,Y),f(Y,X))]).\n" \
+            "input_clause(g, conjecture, [++equal(f(a,b),f(a,a))]).\n"
+        stderr = (ko.GROUND_BANNER + "\nf(X0,Y0) = f(Y0,X0)\n" + ko.STARS + "\n"
+                  "**** CONJECTURE: FALSE ***\nf(a,b) -->! f(a,b) != f(a,a) !<-- f(a,a)\n" +
+                  ko.STARS + "\n" + ko.ALL_SOLVED + "\n")
+        path = self.problem("comm", text, stderr=stderr)
+        r = runner.run_problem(path, self.options(ordered=True))
+        self.assertEqual((r.outcome, r.failures, r.disagreements), (ko.GROUND_COMPLETE, [], []))
+        self.assertEqual(r.answers, [eprover.NOT_FOLLOWS])
+        argv = self.argv_of(path)
+        self.assertEqual(argv[0], "--ordered")
+        self.assertRegex(argv[4], r"^'/opt/my prover/korvath-termination' --certificate ")
+        # A banner that does not fit the normal forms is WRONG here too.
+        path = self.problem("comm", text, stderr=stderr.replace("FALSE ***", "TRUE ****"))
+        self.assertEqual(runner.run_problem(path, self.options(ordered=True)).outcome, ko.WRONG)
 
     def test_disagreement_with_the_tptp_status(self):
         text = "% status: Satisfiable\n" + AXIOMS + \
