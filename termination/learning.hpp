@@ -2,6 +2,7 @@
 // known not to terminate, recalled by subsumption.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -9,10 +10,43 @@
 
 namespace Learning {
 
+// A key in the form the stores compare: the numbers of its canonical rules, increasing and each
+// once, and a 128-bit signature with one bit per number in each half.  A key's signature has
+// every bit of the signature of each of its subsets.
+struct Key {
+  std::vector<uint32_t> rules;
+  uint64_t signature[2] = {0, 0};
+};
+
+// A store of keys (sets of canonical rules), in no particular order.  Registration never leaves
+// two equal keys in a store.
+class KeyStore {
+ public:
+  size_t size() const { return keys_.size(); }
+  bool empty() const { return keys_.empty(); }
+  void clear() { keys_.clear(); }
+  // returns: the stored keys as sets of canonical rules.
+  Terms::TrsSet keys() const;
+
+  // returns: whether some stored key contains key / is contained in key.
+  bool holds_superset_of(const Key& key) const;
+  bool holds_subset_of(const Key& key) const;
+  // changes: drops the stored keys contained in key / containing key.  returns: how many.
+  size_t erase_subsets_of(const Key& key);
+  size_t erase_supersets_of(const Key& key);
+  // changes: key is added as it is.
+  void insert(Key key) { keys_.push_back(std::move(key)); }
+
+ private:
+  template <class Drop>
+  size_t erase_if(Drop drop);
+  std::vector<Key> keys_;
+};
+
 // The two stores.  A key is the set of a rule list's rules, each in canonical form on its own.
 // Both live for the whole run and are never cleared.
-extern Terms::TrsSet terminating_store;
-extern Terms::TrsSet nonterminating_store;
+extern KeyStore terminating_store;
+extern KeyStore nonterminating_store;
 
 // The key of a rule list: its rules canonicalised one by one and gathered into a set.
 Terms::Trs key_of_rules(const std::vector<Terms::Rule>& rules);
@@ -33,8 +67,5 @@ bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules);
 // returns: the keys of store for which drop is false.
 Terms::TrsSet remove_all(const std::function<bool(const Terms::Trs&)>& drop,
                          const Terms::TrsSet& store);
-
-// Whether every rule of a is a rule of b.
-bool trs_subset(const Terms::Trs& a, const Terms::Trs& b);
 
 }  // namespace Learning

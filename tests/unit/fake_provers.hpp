@@ -184,8 +184,8 @@ class EmptyCache {
   }
 
  private:
-  Terms::TrsSet terminating_;
-  Terms::TrsSet nonterminating_;
+  Learning::KeyStore terminating_;
+  Learning::KeyStore nonterminating_;
 };
 
 }  // namespace FakeProvers

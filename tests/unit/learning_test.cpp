@@ -126,7 +126,7 @@ TEST_F(LearningCache, ATerminatingKeyReplacesTheStoredKeysItContains) {
   Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")});
   EXPECT_EQ(capture.text(),
             "[ Registering terminating TRS: a -> b\nc -> d\n term subsumed=2, card=2 ]\n");
-  EXPECT_EQ(Learning::terminating_store,
+  EXPECT_EQ(Learning::terminating_store.keys(),
             (Terms::TrsSet{Learning::key_of_rules({ground("e", "f")}),
                            Learning::key_of_rules({ground("a", "b"), ground("c", "d")})}));
 }
