@@ -8,15 +8,9 @@
 // detection on, nodes whose rules nest one symbol deeply get a penalty factor.  The cost is
 // recomputed whenever it is asked for.
 //
-// Only the total size of the non-trivial pairs counts, so it is summed rule pair by rule pair:
-// the pairs of ([r], rules) are those of ([r], [s]) for each s, and the pairs of (rules, [r]) are,
-// up to the names of r's renamed-apart variables, those of ([s], [r]) for each s (the offset that
-// renames the outer rule apart only has to exceed the inner rules' suffixes, and unification and
-// normalization treat renamed variables alike).  The critical pairs of a rule pair are kept in a
-// cache keyed by the two hash-consed rules, and the size their normal forms contribute under a
-// constraint list in a table per constraint list, since a node's cost is asked for several times
-// with unchanged constraints and most rule pairs carry over from one node to the next.  When the
-// normalization trace is shown the pairs are normalized afresh, so the trace stays complete.
+// The critical-pair part is summed rule pair by rule pair from caches (PairCost); when the
+// normalization trace is shown the pairs are found and normalized afresh, so the trace stays
+// complete.
 #include "completion/huet.hpp"
 
 #include <sys/time.h>
@@ -24,10 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <list>
-#include <unordered_map>
 
 #include "base/prefs.hpp"
+#include "completion/pair_cost.hpp"
 #include "completion/traced_rewriting.hpp"
 #include "termination/checker.hpp"
 #include "terms/cp.hpp"
@@ -43,105 +36,6 @@ namespace {
 
 constexpr double kStaleCost = 1073741823.0;
 
-// An ordered pair of rules (inner, outer), as the four nodes of their sides.  Each stored key goes
-// with the rules themselves in the stored value, whose handles keep the nodes alive, so the
-// pointers stay unique while the key is stored; lookups copy no handle.
-struct PairKey {
-  const Terms::Node* sides[4];
-  bool operator==(const PairKey& other) const { return std::equal(sides, sides + 4, other.sides); }
-};
-
-struct PairKeyHash {
-  size_t operator()(const PairKey& k) const {
-    size_t h = 0;
-    for (const Terms::Node* n : k.sides) h = h * 1000003 ^ std::hash<const void*>()(n);
-    return h;
-  }
-};
-
-PairKey key_of(const Terms::Rule& inner, const Terms::Rule& outer) {
-  return PairKey{{inner.lhs.node(), inner.rhs.node(), outer.lhs.node(), outer.rhs.node()}};
-}
-
-// Sizes of the two sides of every pair whose normal forms under constraints differ.
-long nontrivial_size(const std::vector<Cp::Pair>& pairs, const Rules& constraints) {
-  long total = 0;
-  for (const Cp::Pair& pair : pairs) {
-    Terms::Term t = Rewriting::normalize(constraints, pair.second);
-    Terms::Term s = Rewriting::normalize(constraints, pair.first);
-    if (!(s == t)) total += s.size() + t.size();
-  }
-  return total;
-}
-
-// The critical pairs of ([inner], [outer]) by rule pair.  Bounded: emptied when it grows past
-// kLimit pairs of rules.
-class PairCache {
- public:
-  const std::vector<Cp::Pair>& pairs(const Terms::Rule& inner, const Terms::Rule& outer) {
-    PairKey key = key_of(inner, outer);
-    auto found = pairs_.find(key);
-    if (found != pairs_.end()) return found->second.pairs;
-    if (pairs_.size() >= kLimit) pairs_.clear();
-    Entry entry{inner, outer, Cp::critical_pairs({inner}, {outer})};
-    return pairs_.emplace(key, std::move(entry)).first->second.pairs;
-  }
-
- private:
-  struct Entry {
-    Terms::Rule inner, outer;  // hold the key's nodes
-    std::vector<Cp::Pair> pairs;
-  };
-  static constexpr size_t kLimit = size_t(1) << 16;
-  std::unordered_map<PairKey, Entry, PairKeyHash> pairs_;
-};
-
-// For the few most recently used constraint lists: the non-trivial size of each rule pair's
-// critical pairs under that list.
-class SizeCache {
- public:
-  struct Entry {
-    Terms::Rule inner, outer;  // hold the key's nodes
-    long size;
-  };
-  struct Table {
-    Rules constraints;
-    std::unordered_map<PairKey, Entry, PairKeyHash> sizes;
-  };
-
-  // The table of the list, moved to the front; a new one (the least recently used dropped) when
-  // the list is not among the recent ones.  The reference stays valid until the next call.
-  Table& table_for(const Rules& constraints) {
-    if (!tables_.empty() && tables_.front().constraints == constraints) return tables_.front();
-    for (auto it = tables_.begin(); it != tables_.end(); ++it)
-      if (it->constraints == constraints) {
-        tables_.splice(tables_.begin(), tables_, it);
-        return tables_.front();
-      }
-    if (tables_.size() >= kTables) tables_.pop_back();
-    tables_.push_front(Table{constraints, {}});
-    return tables_.front();
-  }
-
-  // needs: table is the table of constraints.
-  // returns: the size contributed by the critical pairs of ([inner], [outer]).
-  static long size(PairCache& pairs, Table& table, const Terms::Rule& inner,
-                   const Terms::Rule& outer) {
-    PairKey key = key_of(inner, outer);
-    auto found = table.sizes.find(key);
-    if (found != table.sizes.end()) return found->second.size;
-    long n = nontrivial_size(pairs.pairs(inner, outer), table.constraints);
-    if (table.sizes.size() >= kEntryLimit) table.sizes.clear();
-    table.sizes.emplace(key, Entry{inner, outer, n});
-    return n;
-  }
-
- private:
-  static constexpr size_t kTables = 32;
-  static constexpr size_t kEntryLimit = size_t(1) << 16;
-  std::list<Table> tables_;
-};
-
 bool rewriting_traced() {
   return Prefs::debug_rewriting && Debug::should_display(Debug::Level::trace);
 }
@@ -154,20 +48,13 @@ long nontrivial_cp_size(const Problem& p) {
       total += e.lhs.size() + e.rhs.size();
     return total;
   }
-  static PairCache* pairs = new PairCache();  // never destroyed: holds terms until the very end
-  static SizeCache* sizes = new SizeCache();
-  const Rules rules = rules_of_prob(p);
-  SizeCache::Table& table = sizes->table_for(p.constraints);
-  p.unmarked->fold(
-      [&](const RuleEntry& e, int acc) {
-        const Terms::Rule& r = e.rule;
-        total += SizeCache::size(*pairs, table, r, r);
-        for (const Terms::Rule& s : rules) total += SizeCache::size(*pairs, table, r, s);
-        for (const Terms::Rule& s : rules) total += SizeCache::size(*pairs, table, s, r);
+  const Rules unmarked = p.unmarked->fold(
+      [](const RuleEntry& e, Rules acc) {
+        acc.push_back(e.rule);
         return acc;
       },
-      0);
-  return total;
+      Rules());
+  return PairCost::nontrivial_size(unmarked, rules_of_prob(p), p.constraints);
 }
 
 // One symbol's contribution of an argument to the chain measure of its parent f.

@@ -181,13 +181,16 @@ std::pair<BranchInfo, Problem> orient(BranchInfo info, Problem p) {
 
 std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p) {
   for (;;) {
-    const double cost = problem_cost(p, info);
-    const long size = problem_size(p);
-    Debug::debug([&] {
-      return string_of_id(info.id) + ": Orient (size=" + std::to_string(size) +
-             ", time=" + string_of_float(info.time) + ", max=" + string_of_float(info.max_time) +
-             ", cost=" + string_of_float(cost) + ", step=" + std::to_string(info.step) + ")";
-    });
+    // The cost is only shown here, so it is computed only when the line is.
+    if (Debug::should_display(Debug::Level::debug)) {
+      const double cost = problem_cost(p, info);
+      const long size = problem_size(p);
+      Debug::debug([&] {
+        return string_of_id(info.id) + ": Orient (size=" + std::to_string(size) +
+               ", time=" + string_of_float(info.time) + ", max=" + string_of_float(info.max_time) +
+               ", cost=" + string_of_float(cost) + ", step=" + std::to_string(info.step) + ")";
+      });
+    }
     auto [oriented_info, node] = orient(info, p);
     oriented_info.step = info.step + 1;
     if (node.unmarked->is_empty()) {
