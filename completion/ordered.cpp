@@ -58,11 +58,10 @@ class OverlapWalk {
     if (!sigma) return;
     const Term peak = Terms::lift(*sigma, outer_.lhs);
     const Term left = Terms::lift(*sigma, outer_.rhs);
+    if (filter_ && outer_.ordered && !Ordering::greater(order_, peak, left)) return;
     const Term right = Terms::lift(*sigma, Cp::replace_at(outer_.lhs, path_, inner_.rhs));
-    if (filter_ && ((outer_.ordered && !Ordering::greater(order_, peak, left)) ||
-                    (inner_.ordered && !Ordering::greater(order_, peak, right))))
+    if (filter_ && (left == right || (inner_.ordered && !Ordering::greater(order_, peak, right))))
       return;
-    if (filter_ && left == right) return;
     found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}});
   }
 
@@ -187,14 +186,21 @@ Term Rewriter::normalize_within(Term u, const std::function<Term(const Term&)>& 
   }
 }
 
+Direction renamed(const Direction& d, long shift) {
+  return Direction{Cp::rename(shift, d.lhs), Cp::rename(shift, d.rhs), d.fact, d.ordered};
+}
+
+void overlaps_apart(const Direction& inner, const Direction& outer, const Ordering::Order& order,
+                    bool filter, std::vector<Pair>& found) {
+  OverlapWalk walk(inner, outer, order, filter, found);
+  walk.visit(outer.lhs);
+}
+
 std::vector<Pair> overlaps(const Direction& inner, const Direction& outer,
                            const Ordering::Order& order, bool filter) {
   std::vector<Pair> found;
-  long shift = std::max(inner.lhs.max_suffix(), inner.rhs.max_suffix()) + 1;
-  const Direction renamed{Cp::rename(shift, outer.lhs), Cp::rename(shift, outer.rhs), outer.fact,
-                          outer.ordered};
-  OverlapWalk walk(inner, renamed, order, filter, found);
-  walk.visit(renamed.lhs);
+  const long shift = std::max(inner.lhs.max_suffix(), inner.rhs.max_suffix()) + 1;
+  overlaps_apart(inner, renamed(outer, shift), order, filter, found);
   return found;
 }
 

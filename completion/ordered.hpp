@@ -103,6 +103,12 @@ class Rewriter {
 // those whose peak is not below either side.
 std::vector<Pair> overlaps(const Direction& inner, const Direction& outer,
                            const Ordering::Order& order, bool filter);
+// needs: inner and outer share no variable.
+// changes: found, extended by the pairs overlaps would give, without renaming.
+void overlaps_apart(const Direction& inner, const Direction& outer, const Ordering::Order& order,
+                    bool filter, std::vector<Pair>& found);
+// returns: d with shift added to the suffix of every variable.
+Direction renamed(const Direction& d, long shift);
 // returns: every extended critical pair of the system, unfiltered.
 std::vector<Pair> all_critical_pairs(const System& system);
 // returns: s = t is shown ground-joinable: equal normal forms, or an instance of a usable equation,

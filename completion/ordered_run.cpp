@@ -30,6 +30,7 @@ struct Queued {
   long size;
   long age;
   Pair pair;
+  bool critical;  // a critical pair, whose two facts are the steps of its chain
 };
 struct LaterFirst {
   bool operator()(const Queued& a, const Queued& b) const {
@@ -107,6 +108,19 @@ std::vector<Derivation::Step> reversed(const Term& a, const std::vector<Derivati
   return out;
 }
 
+// Renames the variables of s = t to the smallest suffixes free for their names, in order of first
+// occurrence (X6, Y6, X2 become X0, Y0, X1), so that suffixes do not grow as facts are renamed
+// apart from each other.
+Terms::Substitution tidy_variables(const Term& s, const Term& t) {
+  Terms::Substitution rho;
+  std::unordered_map<uint32_t, long> next_suffix;
+  for (const Terms::Variable& v : Terms::find_vars_all({s, t})) {
+    const long suffix = next_suffix[v.name.id()]++;
+    if (suffix != v.suffix) rho.bind(v, Terms::var(v.name, suffix));
+  }
+  return rho;
+}
+
 void append(std::vector<Derivation::Step>& to, const std::vector<Derivation::Step>& steps) {
   to.insert(to.end(), steps.begin(), steps.end());
 }
@@ -133,6 +147,7 @@ class Engine {
       if (queue_.empty() && !refill()) break;
       Queued top = queue_.top();
       queue_.pop();
+      if (top.critical && orphan(top.pair)) continue;
       if (process(top.pair)) decide_goals();
     }
     report_ground_completion();
@@ -147,9 +162,22 @@ class Engine {
     return static_cast<long>(facts_.size()) - 1;
   }
 
-  void push(Pair pair) {
+  void push(Pair pair, bool critical = false) {
     const long size = pair.start.size() + pair.end().size();
-    queue_.push(Queued{size, age_++, std::move(pair)});
+    queue_.push(Queued{size, age_++, std::move(pair), critical});
+  }
+
+  // A critical pair of an entry that has left the system: the entry comes back reduced, with
+  // critical pairs of its own, so this one is redundant (the final check does not rely on it).
+  bool orphan(const Pair& pair) const {
+    for (const Derivation::Step& step : pair.steps)
+      if (!live_[step.fact]) return true;
+    return false;
+  }
+
+  void set_live(long fact, bool live) {
+    if (static_cast<long>(live_.size()) <= fact) live_.resize(fact + 1, false);
+    live_[fact] = live;
   }
 
   const Rewriter& rewriter() {
@@ -169,7 +197,10 @@ class Engine {
     if (failures.empty()) return false;
     if (static_cast<long>(facts_.size()) == facts_at_last_check_) throw Heap::EmptyHeap();
     facts_at_last_check_ = static_cast<long>(facts_.size());
-    for (Pair& p : failures) push(std::move(p));
+    for (Pair& p : failures) {
+      const bool critical = p.steps.size() == 2;
+      push(std::move(p), critical);
+    }
     return true;
   }
 
@@ -191,11 +222,16 @@ class Engine {
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
     append(chain, right);
-    const long fact = add_fact({{s, t}, false, std::move(chain)});
+    const Terms::Substitution rho = tidy_variables(s, t);
+    if (!rho.empty())
+      for (Derivation::Step& step : chain) step.term = Terms::lift(rho, step.term);
+    const long fact =
+        add_fact({{Terms::lift(rho, s), Terms::lift(rho, t)}, false, std::move(chain)});
+    const Terms::Equation& equation = facts_[fact].equation;
     Debug::trace([&] {
-      return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity({s, t});
+      return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity(equation);
     });
-    add_entry(orient(Entry{{s, t}, fact}));
+    add_entry(orient(Entry{equation, fact}));
     return true;
   }
 
@@ -231,14 +267,23 @@ class Engine {
     reduce(system_.rules, reducer);
     reduce(system_.equations, reducer);
     (oriented.second ? system_.rules : system_.equations).push_back(entry);
+    set_live(entry.fact, true);
     changed();
-    const std::vector<Direction> mine = directions(single);
-    for (const Direction& other : directions(system_))
+    const std::vector<Direction> all = directions(system_);
+    long shift = 0;
+    for (const Direction& d : all)
+      shift = std::max({shift, d.lhs.max_suffix(), d.rhs.max_suffix()});
+    // The new entry's directions, renamed apart from the whole system once.
+    std::vector<Direction> mine;
+    for (const Direction& own : directions(single)) mine.push_back(renamed(own, shift + 1));
+    std::vector<Pair> found;
+    for (const Direction& other : all)
       for (const Direction& own : mine) {
-        for (Pair& p : overlaps(own, other, system_.order, true)) push(std::move(p));
+        overlaps_apart(own, other, system_.order, true, found);
         if (other.fact == own.fact) continue;
-        for (Pair& p : overlaps(other, own, system_.order, true)) push(std::move(p));
+        overlaps_apart(other, own, system_.order, true, found);
       }
+    for (Pair& p : found) push(std::move(p), true);
   }
 
   // Moves the entries that reducer can rewrite back into the queue.
@@ -248,10 +293,12 @@ class Engine {
       std::vector<Derivation::Step> steps;
       reducer.normalize(e.equation.lhs, steps);
       reducer.normalize(e.equation.rhs, steps);
-      if (steps.empty())
+      if (steps.empty()) {
         kept.push_back(e);
-      else
+      } else {
+        set_live(e.fact, false);
         push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}});
+      }
     }
     entries = std::move(kept);
   }
@@ -311,6 +358,7 @@ class Engine {
   std::priority_queue<Queued, std::vector<Queued>, LaterFirst> queue_;
   long age_ = 0;
   long facts_at_last_check_ = -1;
+  std::vector<bool> live_;  // by fact: an entry of the system
   std::optional<Rewriter> rewriter_;
 };
 
