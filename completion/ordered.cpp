@@ -33,6 +33,19 @@ Term with_argument(const Term& t, size_t i, const Term& replacement) {
   return Terms::app(t.name(), std::move(args));
 }
 
+bool same_symbol(const Term& a, const Term& b) {
+  return a.name() == b.name() && a.arity() == b.arity();
+}
+
+// a and b have the same root symbol, and so do their arguments where neither is a variable: what
+// two terms need to unify, checked before the unifier is built.
+bool same_top_symbols(const Term& a, const Term& b) {
+  if (!same_symbol(a, b)) return false;
+  for (size_t i = 0; i < a.arity(); ++i)
+    if (!a.arg(i).is_var() && !b.arg(i).is_var() && !same_symbol(a.arg(i), b.arg(i))) return false;
+  return true;
+}
+
 class OverlapWalk {
  public:
   OverlapWalk(const Direction& inner, const Direction& outer, const Ordering::Order& order,
@@ -51,9 +64,7 @@ class OverlapWalk {
 
  private:
   void try_at(const Term& u) {
-    if (!inner_.lhs.is_var() &&
-        (!(u.name() == inner_.lhs.name()) || u.arity() != inner_.lhs.arity()))
-      return;
+    if (!inner_.lhs.is_var() && !same_top_symbols(u, inner_.lhs)) return;
     std::optional<Terms::Substitution> sigma = Terms::unify(u, inner_.lhs);
     if (!sigma) return;
     const Term peak = Terms::lift(*sigma, outer_.lhs);
@@ -101,10 +112,13 @@ bool next_ranks(std::vector<long>& ranks) {
   return false;
 }
 
-bool joinable_in_case(const System& system, const std::vector<Terms::Variable>& vars,
-                      const std::vector<long>& ranks, const Term& s, const Term& t) {
+// needs: rewriter reads case_ranks.
+// changes: case_ranks, set to this case's.
+bool joinable_in_case(const Rewriter& rewriter, Ordering::VariableRanks& case_ranks,
+                      const std::vector<Terms::Variable>& vars, const std::vector<long>& ranks,
+                      const Term& s, const Term& t) {
   Terms::Substitution identify;
-  Ordering::VariableRanks case_ranks;
+  case_ranks.clear();
   std::vector<long> representative(vars.size(), -1);
   for (size_t i = 0; i < vars.size(); ++i) {
     long& first = representative[ranks[i]];
@@ -115,10 +129,20 @@ bool joinable_in_case(const System& system, const std::vector<Terms::Variable>& 
       identify.bind(vars[i], Terms::var(vars[first]));
     }
   }
-  const Rewriter rewriter(system, &case_ranks);
   std::vector<Derivation::Step> ignored;
   return rewriter.normalize(Terms::lift(identify, s), ignored) ==
          rewriter.normalize(Terms::lift(identify, t), ignored);
+}
+
+// The arguments of pattern that are not variables have the symbols of t's arguments there: what
+// a match of pattern onto t (same root) needs, checked before the matcher runs.
+bool may_match(const Term& pattern, const Term& t) {
+  if (pattern.arity() != t.arity()) return false;
+  for (size_t i = 0; i < pattern.arity(); ++i) {
+    const Term& p = pattern.arg(i);
+    if (!p.is_var() && (t.arg(i).is_var() || !same_symbol(p, t.arg(i)))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -150,6 +174,7 @@ std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
   auto bucket = by_root_.find(t.name().id());
   if (bucket == by_root_.end()) return std::nullopt;
   for (const Direction& d : bucket->second) {
+    if (!may_match(d.lhs, t)) continue;
     std::optional<Terms::Substitution> sigma = Terms::match_with(d.lhs, t);
     if (!sigma) continue;
     Term reduct = Terms::lift(*sigma, d.rhs);
@@ -220,9 +245,13 @@ bool ground_joinable(const System& system, const Rewriter& rewriter, const Term&
   if (ns == nt || instance_of_usable(system, ns, nt)) return true;
   const std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
   if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
+  Ordering::VariableRanks case_ranks;
+  const Rewriter case_rewriter(system, &case_ranks);
   std::vector<long> ranks(vars.size(), 0);
   do {
-    if (is_ordered_partition(ranks) && !joinable_in_case(system, vars, ranks, ns, nt)) return false;
+    if (is_ordered_partition(ranks) &&
+        !joinable_in_case(case_rewriter, case_ranks, vars, ranks, ns, nt))
+      return false;
   } while (next_ranks(ranks));
   return true;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <queue>
+#include <unordered_set>
 
 #include "base/debug.hpp"
 #include "base/failure.hpp"
@@ -138,6 +139,7 @@ class Engine {
       : axioms_(equations), goals_(skolemize(equations, conjectures)) {}
 
   void run() {
+    collect_constants();
     for (const Terms::Equation& e : axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
@@ -157,6 +159,21 @@ class Engine {
   }
 
  private:
+  void collect_constants() {
+    std::vector<Term> sides;
+    for (const Terms::Equation& e : axioms_) sides.insert(sides.end(), {e.lhs, e.rhs});
+    for (const Goal& g : goals_)
+      sides.insert(sides.end(), {g.conjecture.equation.lhs, g.conjecture.equation.rhs});
+    std::unordered_set<Term, Terms::TermHash> seen;
+    for (const Term& side : sides) add_constants(side, seen);
+  }
+
+  void add_constants(const Term& t, std::unordered_set<Term, Terms::TermHash>& seen) {
+    if (t.is_var()) return;
+    if (t.arity() == 0 && seen.insert(t).second) constants_.push_back(t);
+    for (const Term& a : t.args()) add_constants(a, seen);
+  }
+
   long add_fact(Derivation::Fact fact) {
     facts_.push_back(std::move(fact));
     return static_cast<long>(facts_.size()) - 1;
@@ -171,7 +188,7 @@ class Engine {
   // critical pairs of its own, so this one is redundant (the final check does not rely on it).
   bool orphan(const Pair& pair) const {
     for (const Derivation::Step& step : pair.steps)
-      if (!live_[step.fact]) return true;
+      if (step.fact >= static_cast<long>(live_.size()) || !live_[step.fact]) return true;
     return false;
   }
 
@@ -232,7 +249,33 @@ class Engine {
       return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity(equation);
     });
     add_entry(orient(Entry{equation, fact}));
+    push_least_instances(fact);
     return true;
+  }
+
+  // An equation with a variable on one side only cannot rewrite; its instances with those
+  // variables set to the least constant often can (f(X) = g(Y) gives f(X) = g(c)).  They follow
+  // from the fact in one step, so they go into the queue as pairs.
+  void push_least_instances(long fact) {
+    const Terms::Equation e = facts_[fact].equation;
+    const std::optional<Term> least = least_constant();
+    if (!least) return;
+    for (const auto& [from, to] : {std::pair{e.lhs, e.rhs}, std::pair{e.rhs, e.lhs}}) {
+      if (Terms::subset_vars(to, from)) continue;
+      Terms::Substitution bottom;
+      const std::vector<Terms::Variable> own = Terms::find_vars_all({from});
+      for (const Terms::Variable& v : Terms::find_vars_all({to}))
+        if (std::find(own.begin(), own.end(), v) == own.end()) bottom.bind(v, *least);
+      push(Pair{from, {{fact, Terms::lift(bottom, to)}}});
+    }
+  }
+
+  // returns: the least constant of the problem in the current order, if it has any.
+  std::optional<Term> least_constant() const {
+    std::optional<Term> least;
+    for (const Term& c : constants_)
+      if (!least || Ordering::greater(system_.order, *least, c)) least = c;
+    return least;
   }
 
   // A new certified order under which every rule and candidate decrease, if the prover gives one.
@@ -358,7 +401,8 @@ class Engine {
   std::priority_queue<Queued, std::vector<Queued>, LaterFirst> queue_;
   long age_ = 0;
   long facts_at_last_check_ = -1;
-  std::vector<bool> live_;  // by fact: an entry of the system
+  std::vector<bool> live_;       // by fact: an entry of the system
+  std::vector<Term> constants_;  // of the axioms and the Skolemized conjectures
   std::optional<Rewriter> rewriter_;
 };
 
