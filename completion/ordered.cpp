@@ -2,7 +2,8 @@
 //
 // Rewriting is innermost: the arguments are normalized first, left to right, then the root is
 // tried, rules before equations; a reduct is normalized again.  Subterms found irreducible are
-// remembered for the length of one normalization, since the system does not change meanwhile.
+// remembered for the life of the rewriter, whose system does not change (with ranks, for the
+// length of one normalization, since the ranks may change between them).
 // Each step is recorded as the whole term it reaches, which is what the proof checker replays.
 //
 // An overlap of an inner direction l1 -> r1 into an outer direction l2 -> r2 (renamed apart) at a
@@ -185,9 +186,9 @@ std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
 }
 
 Term Rewriter::normalize(const Term& t, std::vector<Derivation::Step>& steps) const {
-  std::unordered_set<Term, Terms::TermHash> irreducible;
+  std::unordered_set<Term, Terms::TermHash> for_these_ranks;
   return normalize_within(
-      t, [](const Term& whole) { return whole; }, irreducible, steps);
+      t, [](const Term& whole) { return whole; }, ranks_ ? for_these_ranks : irreducible_, steps);
 }
 
 Term Rewriter::normalize_within(Term u, const std::function<Term(const Term&)>& wrap,

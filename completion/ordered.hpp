@@ -99,6 +99,9 @@ class Rewriter {
   const Ordering::Order& order_;
   const Ordering::VariableRanks* ranks_;
   std::unordered_map<uint32_t, std::vector<Direction>> by_root_;
+  // Terms found irreducible, kept across normalizations when there are no ranks (the system and
+  // the order are fixed for the rewriter's life; ranks may change between uses).
+  mutable std::unordered_set<Terms::Term, Terms::TermHash> irreducible_;
 };
 
 // returns: the extended critical pairs of inner overlapping into outer (outer renamed apart),
