@@ -190,25 +190,36 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   tried_first_ = nullptr;
   dp_trace = trace_;
   dp_memory = &dp_memory_;
-  if (preferred_.name &&
-      prove(trs, deadline, preferred_.share, preferred_.name, preferred_.finder, answer))
+  // The technique that found the last proof goes first, but a technique with a larger share than
+  // the path orders fails slowly: it first gets only their share, then the quick loop search,
+  // which settles most non-terminating questions in a few milliseconds, runs before it gets its
+  // whole share in its usual place.
+  const Technique first = preferred_;
+  bool shortened = first.name && first.share > kLpoShare;
+  if (first.name &&
+      prove(trs, deadline, std::min(first.share, kLpoShare), first.name, first.finder, answer)) {
+    preferred_.share = first.share;
     return answer;
-  tried_first_ = preferred_.finder;
+  }
+  tried_first_ = shortened ? nullptr : first.finder;
+  if (shortened && disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer))
+    return answer;
   if (prove(trs, deadline, kLpoShare, "lpo", lpo_proof, answer)) return answer;
   if (prove(trs, deadline, kKboShare, "kbo", kbo_proof, answer)) return answer;
   if (prove(trs, deadline, kRpoShare, "rpo", rpo_proof, answer)) return answer;
-  if (disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer)) return answer;
+  if (!shortened && disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer))
+    return answer;
   // On an applicative system the techniques below run on its uncurried form first, where the
   // orderings see the arities; of the techniques on the applicative form only dependency pairs
   // still pay (their pairs differ from those of the uncurried system).
   if (auto uncurrying = uncurry(trs)) {
     if (prove_uncurried(trs, *uncurrying, deadline, answer) ||
-        prove(trs, deadline, kDpShare, "dp", dp_proof, answer))
+        prove(trs, deadline, kDpShare, "dp", dp_proof, answer) ||
+        disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer))
       return answer;
   } else if (prove_further(trs, deadline, answer)) {
     return answer;
   }
-  if (disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer)) return answer;
   return Answer{Verdict::Maybe, "none", "no technique succeeded", "no proof found\n"};
 }
 
@@ -268,7 +279,10 @@ bool Prover::try_removal_hint(Trs& trs, const Deadline& deadline, Answer& answer
 }
 
 bool Prover::prove_further(Trs& trs, const Deadline& deadline, Answer& answer) {
+  // The techniques after the dependency pairs fail slowly; the long loop search costs less than
+  // their failures, which the questions left here that do not terminate would pay for.
   return prove(trs, deadline, kDpShare, "dp", dp_proof, answer) ||
+         disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer) ||
          prove(trs, deadline, kPolyShare, "poly", poly_proof, answer) ||
          prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer) ||
          prove(trs, deadline, kRemovalShare, "removal", removal_proof, answer) ||

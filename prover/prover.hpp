@@ -6,16 +6,18 @@
 // so an old loop or ordering usually still works and re-checking it costs microseconds); the
 // removal steps of the last rule-removal proof that still hold, with a short dependency-pair
 // search for the rules they leave; the technique that found the last proof, since the questions
-// that follow tend to need it again; LPO and KBO; a short loop search; the dependency-pair
-// framework; linear polynomial and matrix interpretations; rule removal; finally a longer loop
-// search. On an applicative system the techniques from the dependency pairs to rule removal run on
-// the uncurried system (uncurry.hpp), whose derivation the checker repeats before it looks at the
-// proof. A question that was answered maybe is answered maybe again at once. Each technique runs
-// under its own share of the budget, so a question that nothing settles is given up after a
-// fraction of the budget. A technique proposes a proof object; the independent checker recomputes
-// it on the rules, and only a proof that passes becomes YES (a loop that replays becomes NO). A
-// proof that fails its check is dropped like a failed technique, and counted in checker_rejections
-// so that tests catch the bug behind it.
+// that follow tend to need it again (under no more than the share of a path order when its own
+// share is larger, followed by a short loop search, so that it cannot delay a quick loop); LPO
+// and KBO; a short loop search; the dependency-pair framework; a longer loop search, which costs
+// less than the slow failures of the techniques after it; linear polynomial and matrix
+// interpretations; rule removal. On an applicative system the techniques from the dependency pairs
+// to rule removal run on the uncurried system (uncurry.hpp), whose derivation the checker repeats
+// before it looks at the proof. A question that was answered maybe is answered maybe again at once.
+// Each technique runs under its own share of the budget, so a question that nothing settles is
+// given up after a fraction of the budget. A technique proposes a proof object; the independent
+// checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
+// becomes NO). A proof that fails its check is dropped like a failed technique, and counted in
+// checker_rejections so that tests catch the bug behind it.
 #pragma once
 
 #include <deque>
@@ -55,7 +57,8 @@ class Prover {
   std::optional<TerminationProof> run(const Trs& trs, const Deadline& deadline, double share,
                                       const char* name, Finder finder);
   // Changes: answer, on success. Returns: true iff the techniques after the quick ones
-  // (dependency pairs, interpretations, rule removal) found a proof that the checker accepts.
+  // (dependency pairs, the long loop search, interpretations, rule removal) found a proof that
+  // the checker accepts or a loop that replays.
   bool prove_further(Trs& trs, const Deadline& deadline, Answer& answer);
   // Needs: uncurrying made from trs. Changes: answer, on success. Returns: true iff the proving
   // techniques, run on the uncurried system, found a proof that the checker accepts for trs.
