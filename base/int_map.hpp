@@ -45,6 +45,11 @@ class Map {
 
   size_t size() const { return used_; }
 
+  // changes: the table, grown at once so that count entries in all fit without growing again.
+  void reserve(size_t count) {
+    while (2 * count > slots_.size()) grow();
+  }
+
   void clear() {
     slots_ = std::vector<Slot>();
     used_ = 0;

@@ -13,7 +13,9 @@
 // A node has tens of rules, so one cost makes hundreds of lookups.  They go through integers:
 // every distinct rule (rules are hash-consed, so a rule is its two nodes) gets a number the first
 // time it is met, a rule pair is the 64-bit key of its two numbers, and the tables are flat maps
-// from keys.  The numbering holds its rules alive; when it grows very large everything is dropped
+// from keys.  The last total is remembered with the rules and the table it was found for, since
+// the same node is often asked for twice in a row (before it yields, and when it is queued).  The
+// numbering holds its rules alive; when it grows very large everything is dropped
 // and numbering starts again, which only costs recomputation.
 #include "completion/pair_cost.hpp"
 
@@ -43,6 +45,14 @@ uint64_t key_of(uint32_t inner, uint32_t outer) {
 struct SizeTable {
   Rules constraints;
   IntMap::Map<long> sizes;
+  uint64_t serial;  // tells this table from every other one ever made
+};
+
+// The last total asked for: the same node is often asked twice in a row.
+struct LastTotal {
+  uint64_t table = 0;  // serial of its table; 0 before the first total
+  std::vector<uint32_t> unmarked, rules;
+  long total = 0;
 };
 
 class Cache {
@@ -73,35 +83,86 @@ class Cache {
         return tables_.front();
       }
     if (tables_.size() >= kTables) tables_.pop_back();
-    tables_.push_front(SizeTable{constraints, {}});
+    tables_.push_front(SizeTable{constraints, {}, ++serials_});
     return tables_.front();
   }
 
-  // returns: the size contributed by the critical pairs of ([inner], [outer]) under the table's
-  // constraints.
-  long size(SizeTable& table, uint32_t inner, uint32_t outer) {
-    const uint64_t key = key_of(inner, outer);
-    if (const long* known = table.sizes.find(key)) return *known;
-    long total = 0;
-    for (const Cp::Pair& pair : pairs(key, inner, outer)) {
-      Terms::Term t = Rewriting::norm(table.constraints, pair.second);
-      Terms::Term s = Rewriting::norm(table.constraints, pair.first);
-      if (!(s == t)) total += s.size() + t.size();
+  // needs: every number of unmarked is among numbers.
+  // returns: the sizes contributed by the critical pairs of ([a], [a]), ([a], [b]) and ([b], [a])
+  // for every a of unmarked and b of numbers under the table's constraints, summed.
+  // changes: the table learns the sizes of the rule pairs it did not know.  Those pairs are
+  // normalized together, in one pass over the constraints.
+  long total(SizeTable& table, const std::vector<uint32_t>& unmarked,
+             const std::vector<uint32_t>& numbers) {
+    const size_t asked = unmarked.size() * (2 * numbers.size() + 1);
+    if (table.sizes.size() + asked > kSizeLimit) table.sizes.clear();
+    table.sizes.reserve(table.sizes.size() + asked);
+    missing_.clear();
+    long known = 0;
+    for (uint32_t a : unmarked) {
+      known += look_up(table, a, a);
+      for (uint32_t b : numbers) known += look_up(table, a, b) + look_up(table, b, a);
     }
-    if (table.sizes.size() >= kSizeLimit) table.sizes.clear();
-    table.sizes.put(key, total);
-    return total;
+    return known + fill_in(table);
   }
 
  private:
-  const std::vector<Cp::Pair>& pairs(uint64_t key, uint32_t inner, uint32_t outer) {
+  // A rule pair whose size is being found: asked for count times in this total.
+  struct Missing {
+    uint64_t key;
+    long count;
+  };
+
+  // The size of the pair if known; otherwise 0, with the pair noted as missing (its table entry
+  // then holds -1 - its place among the missing ones until fill_in replaces it).
+  long look_up(SizeTable& table, uint32_t inner, uint32_t outer) {
+    const uint64_t key = key_of(inner, outer);
+    if (const long* known = table.sizes.find(key)) {
+      if (*known >= 0) return *known;
+      ++missing_[static_cast<size_t>(-1 - *known)].count;
+      return 0;
+    }
+    table.sizes.put(key, -1 - static_cast<long>(missing_.size()));
+    missing_.push_back(Missing{key, 1});
+    return 0;
+  }
+
+  // Normalizes the critical pairs of the missing rule pairs and stores their sizes.
+  // returns: those sizes, each times its count, summed.
+  long fill_in(SizeTable& table) {
+    sides_.clear();
+    ends_.clear();
+    for (const Missing& m : missing_) {
+      for (const Cp::Pair& pair : pairs(m.key)) {
+        sides_.push_back(pair.second);
+        sides_.push_back(pair.first);
+      }
+      ends_.push_back(sides_.size());
+    }
+    const std::vector<Terms::Term> normal = Rewriting::norm_all(table.constraints, sides_);
+    long total = 0;
+    size_t i = 0;
+    for (size_t m = 0; m < missing_.size(); ++m) {
+      long size = 0;
+      for (; i < ends_[m]; i += 2)
+        if (!(normal[i] == normal[i + 1])) size += normal[i].size() + normal[i + 1].size();
+      table.sizes.put(missing_[m].key, size);
+      total += size * missing_[m].count;
+    }
+    return total;
+  }
+
+  // The critical pairs of the rule pair with that key.
+  const std::vector<Cp::Pair>& pairs(uint64_t key) {
     if (const uint32_t* index = pairs_of_.find(key)) return pairs_[*index];
     if (pairs_.size() >= kPairLimit) {
       pairs_of_.clear();
       pairs_.clear();
     }
     pairs_of_.put(key, static_cast<uint32_t>(pairs_.size()));
-    pairs_.push_back(Cp::critical_pairs({rule_of_[inner]}, {rule_of_[outer]}));
+    const Rule& inner = rule_of_[key >> 32];
+    const Rule& outer = rule_of_[key & 0xffffffffu];
+    pairs_.push_back(Cp::critical_pairs({inner}, {outer}));
     return pairs_.back();
   }
 
@@ -110,23 +171,29 @@ class Cache {
   IntMap::Map<uint32_t> pairs_of_;
   std::vector<std::vector<Cp::Pair>> pairs_;
   std::list<SizeTable> tables_;
+  uint64_t serials_ = 0;
+  // Working storage of total.
+  std::vector<Missing> missing_;
+  std::vector<Terms::Term> sides_;
+  std::vector<size_t> ends_;  // where the sides of each missing pair end in sides_
 };
 
 }  // namespace
 
 long nontrivial_size(const Rules& unmarked, const Rules& rules, const Rules& constraints) {
   static Cache* cache = new Cache();  // never destroyed: holds terms until the very end
+  static LastTotal* last = new LastTotal();
   cache->make_room(rules.size() + unmarked.size());
-  std::vector<uint32_t> numbers;
+  std::vector<uint32_t> numbers, unmarked_numbers;
   numbers.reserve(rules.size());
   for (const Rule& s : rules) numbers.push_back(cache->number(s));
+  unmarked_numbers.reserve(unmarked.size());
+  for (const Rule& r : unmarked) unmarked_numbers.push_back(cache->number(r));
   SizeTable& table = cache->table_for(constraints);
-  long total = 0;
-  for (const Rule& r : unmarked) {
-    const uint32_t a = cache->number(r);
-    total += cache->size(table, a, a);
-    for (uint32_t b : numbers) total += cache->size(table, a, b) + cache->size(table, b, a);
-  }
+  if (last->table == table.serial && last->rules == numbers && last->unmarked == unmarked_numbers)
+    return last->total;
+  const long total = cache->total(table, unmarked_numbers, numbers);
+  *last = LastTotal{table.serial, std::move(unmarked_numbers), std::move(numbers), total};
   return total;
 }
 

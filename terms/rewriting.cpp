@@ -8,9 +8,10 @@
 // are recognised as normal at once.  Terms are hash-consed, so the memo is keyed by node (an
 // open-addressing table).  The walk uses an explicit stack, so neither deep terms nor long rewrite
 // sequences deepen the call stack.  Most calls normalize small terms, so the memo and the stacks
-// are kept from one call to the next instead of being allocated each time; while calls come with
-// the same rule list (as when many terms are normalized with one set of rules) the memo is kept
-// too, since its entries are normal forms with respect to that list.  Rules are looked up by the
+// are kept from one call to the next instead of being allocated each time.  The index and memo of
+// each of the last few rule lists are kept too (its entries are normal forms with respect to that
+// list), since callers normalize many terms with one list, or alternate between two or three
+// lists; a list is recognised by comparing it with the kept ones.  Rules are looked up by the
 // root symbol of the term: each symbol has the list of the rules whose left side has that root
 // symbol or is a variable, in the order of the rule list, so the first rule that applies is still
 // the first one in list order.  Before matching, a rule is skipped cheaply when its left side's
@@ -113,46 +114,50 @@ class RootStepper {
 };
 
 // A map from terms to terms, keyed by node: open addressing with linear probing over a
-// power-of-two table.  Clearing touches only the slots in use, so one table can serve many short
-// normalizations in a row.
+// power-of-two table.  Every slot carries the generation it was filled in, and only slots of the
+// current generation count as used, so clearing is one increment: one table can serve many short
+// normalizations in a row, and a cleared slot gives its terms up when it is filled again.
 class Memo {
  public:
   const Term* find(const Term& key) const {
     if (slots_.empty()) return nullptr;
     for (size_t i = home(key);; i = (i + 1) & mask()) {
       const Slot& s = slots_[i];
-      if (s.key.is_null()) return nullptr;
+      if (s.generation != generation_) return nullptr;
       if (s.key == key) return &s.value;
     }
   }
 
   void put(const Term& key, const Term& value) {
-    if (2 * (used_.size() + 1) > slots_.size()) grow();
+    if (2 * (used_ + 1) > slots_.size()) grow();
     size_t i = home(key);
-    while (!slots_[i].key.is_null() && !(slots_[i].key == key)) i = (i + 1) & mask();
-    if (slots_[i].key.is_null()) {
+    while (slots_[i].generation == generation_ && !(slots_[i].key == key)) i = (i + 1) & mask();
+    if (slots_[i].generation != generation_) {
       slots_[i].key = key;
-      used_.push_back(i);
+      slots_[i].generation = generation_;
+      ++used_;
     }
     slots_[i].value = value;
   }
 
-  size_t size() const { return used_.size(); }
+  size_t size() const { return used_; }
 
   // Empties the table; a table grown large is given back.
   void clear() {
+    used_ = 0;
     if (slots_.size() > kKeptSlots) {
       slots_ = std::vector<Slot>();
-    } else {
-      for (size_t i : used_) slots_[i] = Slot();
+    } else if (++generation_ == 0) {  // wrapped around: the old marks could read as current
+      for (Slot& s : slots_) s = Slot();
+      generation_ = 1;
     }
-    used_.clear();
   }
 
  private:
   struct Slot {
-    Term key;  // null when free
+    Term key;
     Term value;
+    uint32_t generation = 0;  // used when equal to the table's
   };
   static constexpr size_t kKeptSlots = size_t(1) << 14;
 
@@ -165,13 +170,16 @@ class Memo {
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_ = std::vector<Slot>(old.empty() ? 64 : 2 * old.size());
-    used_.clear();
+    const uint32_t current = generation_;
+    used_ = 0;
+    generation_ = 1;
     for (Slot& s : old)
-      if (!s.key.is_null()) put(s.key, s.value);
+      if (s.generation == current) put(s.key, s.value);
   }
 
   std::vector<Slot> slots_;
-  std::vector<size_t> used_;
+  size_t used_ = 0;
+  uint32_t generation_ = 1;
 };
 
 // The memo is dropped when it grows past this many entries, which bounds the memory of one very
@@ -191,36 +199,57 @@ struct Frame {
 // A memo kept for the next call with the same rules is dropped beyond this many entries.
 constexpr size_t kept_memo_limit = size_t(1) << 12;
 
-// Working storage of normalization, kept between calls to save allocations.  Between calls it
-// holds the last rule list with its index and memo (the normal forms found with that list); the
-// stacks are empty.
-struct Workspace {
-  bool busy = false;
-  std::vector<Rule> rules;  // the list that index and memo belong to
+// One rule list with its index and the normal forms found with it.
+struct Book {
+  std::vector<Rule> rules;
   RuleIndex index;
   Memo memo;
+  uint64_t last_use = 0;  // 0: never used
+};
+
+// Rule lists whose books are kept: callers often alternate between a few lists (the new rule and
+// the whole list in inter-reduction, a node's rules and its constraints).
+constexpr size_t kBooks = 4;
+
+// Working storage of normalization, kept between calls to save allocations.  Between calls it
+// holds the books of the last few rule lists; the stacks are empty.
+struct Workspace {
+  bool busy = false;
+  Book books[kBooks];
+  uint64_t uses = 0;
   std::vector<Frame> stack;
   std::vector<Term> done;
   std::vector<Term> same_nf;
   Terms::Substitution sigma;
 
-  // changes: rules, index and memo, unless rules already equals the given list.
-  void use(const std::vector<Rule>& given) {
-    if (given == rules) return;
-    memo.clear();
-    rules = given;
-    index.build(rules);
+  // changes: the book of the given list becomes the most recently used one; when no book holds
+  // that list, the least recently used book is taken over for it (its memo cleared).
+  // returns: that book.
+  Book& use(const std::vector<Rule>& given) {
+    ++uses;
+    Book* oldest = &books[0];
+    for (Book& book : books) {
+      if (book.last_use != 0 && book.rules == given) {
+        book.last_use = uses;
+        return book;
+      }
+      if (book.last_use < oldest->last_use) oldest = &book;
+    }
+    oldest->memo.clear();
+    oldest->rules = given;
+    oldest->index.build(oldest->rules);
+    oldest->last_use = uses;
+    return *oldest;
   }
 };
 
 class Normalizer {
  public:
-  Normalizer(const std::vector<Rule>& rules, Workspace& w) : w_(w), stepper_(w.index, w.sigma) {
-    w_.use(rules);
-  }
+  Normalizer(const std::vector<Rule>& rules, Workspace& w)
+      : w_(w), book_(w.use(rules)), stepper_(book_.index, w.sigma) {}
 
   ~Normalizer() {
-    if (w_.memo.size() > kept_memo_limit) w_.memo.clear();
+    if (book_.memo.size() > kept_memo_limit) book_.memo.clear();
     w_.stack.clear();
     w_.done.clear();
     w_.same_nf.clear();
@@ -248,7 +277,7 @@ class Normalizer {
     auto args = top.term.args();
     if (top.next < args.size()) {
       const Term& a = args[top.next++];
-      const Term* known = a.is_var() ? &a : w_.memo.find(a);
+      const Term* known = a.is_var() ? &a : book_.memo.find(a);
       if (known) {
         w_.done.push_back(*known);
       } else {
@@ -259,13 +288,13 @@ class Normalizer {
     }
     Term u = rebuilt(top);
     if (!(u == top.term)) {
-      if (const Term* known = w_.memo.find(u)) return finish(*known);
+      if (const Term* known = book_.memo.find(u)) return finish(*known);
       w_.same_nf.push_back(u);
     }
     std::optional<Term> v = stepper_.step(u);
     if (!v) return finish(u);
     if (v->is_var()) return finish(*v);
-    if (const Term* known = w_.memo.find(*v)) return finish(*known);
+    if (const Term* known = book_.memo.find(*v)) return finish(*known);
     top.term = std::move(*v);
     top.next = 0;
     w_.same_nf.push_back(top.term);
@@ -285,32 +314,37 @@ class Normalizer {
   // Records n as the normal form of every term of the top frame and hands it to the parent.
   void finish(const Term& n) {
     Term result = n;  // n may live in the memo, which may be dropped below
-    if (w_.memo.size() > memo_limit) w_.memo.clear();
+    if (book_.memo.size() > memo_limit) book_.memo.clear();
     size_t base = w_.stack.back().same_nf_base;
-    for (size_t i = base; i < w_.same_nf.size(); ++i) w_.memo.put(w_.same_nf[i], result);
-    w_.memo.put(result, result);
+    for (size_t i = base; i < w_.same_nf.size(); ++i) book_.memo.put(w_.same_nf[i], result);
+    book_.memo.put(result, result);
     w_.same_nf.resize(base);
     w_.stack.pop_back();
     w_.done.push_back(std::move(result));
   }
 
   Workspace& w_;
+  Book& book_;
   RootStepper stepper_;
 };
 
-// The shared workspace, or a fresh one should a normalization ever start inside another.
-Term run_normalizer(const std::vector<Rule>& rules, const Term& t) {
+// Runs work(normalizer) with a normalizer for rules on the shared workspace, or on a fresh one
+// should a normalization ever start inside another.
+template <class Work>
+auto with_normalizer(const std::vector<Rule>& rules, Work&& work) {
   static Workspace* shared = new Workspace();  // never destroyed: used until the very end
   if (shared->busy) {
     Workspace own;
-    return Normalizer(rules, own).run(t);
+    Normalizer normalizer(rules, own);
+    return work(normalizer);
   }
   shared->busy = true;
   struct Release {
     bool& busy;
     ~Release() { busy = false; }
   } release{shared->busy};
-  return Normalizer(rules, *shared).run(t);
+  Normalizer normalizer(rules, *shared);
+  return work(normalizer);
 }
 
 }  // namespace
@@ -329,7 +363,17 @@ std::optional<Term> rewrite(const std::vector<Rule>& rules, const Term& t) {
 
 Term norm(const std::vector<Rule>& rules, const Term& t) {
   if (t.is_var() || rules.empty()) return t;
-  return run_normalizer(rules, t);
+  return with_normalizer(rules, [&](Normalizer& normalizer) { return normalizer.run(t); });
+}
+
+std::vector<Term> norm_all(const std::vector<Rule>& rules, const std::vector<Term>& terms) {
+  if (rules.empty()) return terms;
+  return with_normalizer(rules, [&](Normalizer& normalizer) {
+    std::vector<Term> out;
+    out.reserve(terms.size());
+    for (const Term& t : terms) out.push_back(normalizer.run(t));
+    return out;
+  });
 }
 
 }  // namespace Rewriting

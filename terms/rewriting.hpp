@@ -13,5 +13,9 @@ std::optional<Terms::Term> rewrite(const std::vector<Terms::Rule>& rules, const 
 // Innermost normal form (arguments left to right, rule order as tie-break, reducts normalized
 // again).
 Terms::Term norm(const std::vector<Terms::Rule>& rules, const Terms::Term& t);
+// The normal form of each term, in order, as norm gives it; the rule list is taken up once for
+// all of them.
+std::vector<Terms::Term> norm_all(const std::vector<Terms::Rule>& rules,
+                                  const std::vector<Terms::Term>& terms);
 
 }  // namespace Rewriting

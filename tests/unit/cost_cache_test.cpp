@@ -123,6 +123,29 @@ TEST(NormalizationMemo, KeptOnlyForTheSameRuleList) {
   }
 }
 
+// More lists in turn than the normalizer keeps books for: each term still gets the normal form of
+// its own list, one by one or many at once.
+TEST(NormalizationMemo, ManyListsInTurnOneByOneOrTogether) {
+  const std::vector<std::vector<Rule>> lists = {rules({"a -> b", "g(X0) -> X0"}),
+                                                rules({"a -> c", "g(X0) -> X0"}),
+                                                rules({"g(X0) -> h(X0)", "a -> b"}),
+                                                rules({"a -> d"}),
+                                                rules({"h(X0) -> X0", "g(X0) -> h(X0)", "a -> c"}),
+                                                rules({"g(a) -> e", "a -> b"})};
+  const char* expected[][2] = {{"f(b,b)", "b"},          {"f(c,c)", "c"}, {"f(h(b),b)", "h(h(b))"},
+                               {"f(g(d),d)", "g(g(d))"}, {"f(c,c)", "c"}, {"f(g(b),b)", "g(g(b))"}};
+  const std::vector<Terms::Term> terms = {term("f(g(a),a)"), term("g(g(a))")};
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < lists.size(); ++i) {
+      const std::vector<Terms::Term> together = Rewriting::norm_all(lists[i], terms);
+      ASSERT_EQ(together.size(), 2u);
+      for (size_t j = 0; j < 2; ++j) {
+        EXPECT_EQ(show(together[j]), expected[i][j]) << "list " << i << ", round " << round;
+        EXPECT_EQ(show(Rewriting::norm(lists[i], terms[j])), expected[i][j]) << "list " << i;
+      }
+    }
+}
+
 // Rules are looked up by root symbol, but the first rule in list order still wins, also when
 // rules of other symbols come between.
 TEST(NormalizationMemo, RootSymbolLookupKeepsListOrder) {
