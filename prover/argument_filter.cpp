@@ -8,12 +8,11 @@
 
 namespace Termination {
 
-bool well_formed(const Signature& signature, const FilteredLpo& order) {
+namespace {
+
+bool filter_fits(const Signature& signature, const ArgumentFilter& f) {
   int n = signature.size();
-  const ArgumentFilter& f = order.filter;
-  if (static_cast<int>(f.collapse.size()) != n || static_cast<int>(f.kept.size()) != n ||
-      static_cast<int>(order.levels.size()) != n ||
-      (!order.status.empty() && static_cast<int>(order.status.size()) != n))
+  if (static_cast<int>(f.collapse.size()) != n || static_cast<int>(f.kept.size()) != n)
     return false;
   for (SymbolId g = 0; g < n; ++g) {
     int arity = signature.arity(g);
@@ -26,24 +25,56 @@ bool well_formed(const Signature& signature, const FilteredLpo& order) {
   return true;
 }
 
-TermId FilteredLpoComparer::filtered(TermId t) {
+}  // namespace
+
+bool well_formed(const Signature& signature, const FilteredLpo& order) {
+  int n = signature.size();
+  return filter_fits(signature, order.filter) && static_cast<int>(order.levels.size()) == n &&
+         (order.status.empty() || static_cast<int>(order.status.size()) == n);
+}
+
+bool well_formed(const Signature& signature, const FilteredKbo& order) {
+  int n = signature.size();
+  const std::vector<int>& weights = order.kbo.weights;
+  const Levels& levels = order.kbo.levels;
+  if (!filter_fits(signature, order.filter) || static_cast<int>(weights.size()) != n ||
+      static_cast<int>(levels.size()) != n)
+    return false;
+  for (SymbolId f = 0; f < n; ++f) {
+    if (weights[f] < 0) return false;
+    if (order.filter.collapse[f] >= 0) continue;
+    std::size_t arity = order.filter.kept[f].size();
+    if (arity == 0 && weights[f] < 1) return false;
+    if (arity != 1 || weights[f] != 0) continue;
+    for (SymbolId g = 0; g < n; ++g)
+      if (g != f && levels[g] >= levels[f]) return false;
+  }
+  return true;
+}
+
+TermId FilteredComparer::filtered(TermId t) {
   if (bank_.is_variable(t)) return scratch_.variable(bank_.variable_of(t));
   SymbolId f = bank_.symbol_of(t);
   std::vector<TermId> args = bank_.copy_args(t);
-  if (order_.filter.collapse[f] >= 0) return filtered(args[order_.filter.collapse[f]]);
+  if (filter_.collapse[f] >= 0) return filtered(args[filter_.collapse[f]]);
   std::vector<TermId> kept;
-  for (int i : order_.filter.kept[f]) kept.push_back(filtered(args[i]));
+  for (int i : filter_.kept[f]) kept.push_back(filtered(args[i]));
   return scratch_.apply(f, kept);
 }
 
-bool FilteredLpoComparer::strictly_greater(TermId s, TermId t) {
-  TermId fs = filtered(s), ft = filtered(t);
-  return rpo_greater(scratch_, rpo_, fs, ft);
+bool FilteredComparer::greater_filtered(TermId s, TermId t) const {
+  if (const auto* rpo = std::get_if<LpoProof>(&order_)) return rpo_greater(scratch_, *rpo, s, t);
+  return kbo_greater(scratch_, std::get<KboProof>(order_), s, t);
 }
 
-bool FilteredLpoComparer::weakly_greater(TermId s, TermId t) {
+bool FilteredComparer::strictly_greater(TermId s, TermId t) {
   TermId fs = filtered(s), ft = filtered(t);
-  return fs == ft || rpo_greater(scratch_, rpo_, fs, ft);
+  return greater_filtered(fs, ft);
+}
+
+bool FilteredComparer::weakly_greater(TermId s, TermId t) {
+  TermId fs = filtered(s), ft = filtered(t);
+  return fs == ft || greater_filtered(fs, ft);
 }
 
 // "..." + std::to_string(...) trips a GCC 12 false positive (see restrict_warning.hpp).

@@ -77,12 +77,15 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
-std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
-                                        const FilteredLpoPair& pair) {
+// A path order (LPO or KBO) on the filtered terms as a reduction pair.
+template <class FilteredOrder>
+std::optional<std::vector<int>> filtered_order_removes(const DpProblem& problem,
+                                                       const std::vector<int>& component,
+                                                       const FilteredOrder& filtered_order) {
   const Trs& trs = problem.trs;
-  if (!well_formed(trs.signature, pair.lpo)) return std::nullopt;
-  FilteredLpoComparer order(trs.bank, pair.lpo);
-  const ArgumentFilter& filter = pair.lpo.filter;
+  if (!well_formed(trs.signature, filtered_order)) return std::nullopt;
+  FilteredComparer order(trs.bank, filtered_order);
+  const ArgumentFilter& filter = filtered_order.filter;
   auto regarded = [&](SymbolId f, int a) {
     if (filter.collapse[f] >= 0) return filter.collapse[f] == a;
     return std::find(filter.kept[f].begin(), filter.kept[f].end(), a) != filter.kept[f].end();
@@ -90,6 +93,16 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   auto weakly = [&](TermId l, TermId r) { return order.weakly_greater(l, r); };
   auto strictly = [&](TermId l, TermId r) { return order.strictly_greater(l, r); };
   return reduction_pair_removes(problem, component, regarded, weakly, strictly);
+}
+
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const FilteredLpoPair& pair) {
+  return filtered_order_removes(problem, component, pair.lpo);
+}
+
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const FilteredKboPair& pair) {
+  return filtered_order_removes(problem, component, pair.kbo);
 }
 
 std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
@@ -152,6 +165,13 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
             LpoProof status{pair.lpo.levels, pair.lpo.status};
             if (has_status(status)) text += "\n    status " + describe_status(sig, status);
             return text;
+          },
+          [&](const FilteredKboPair& pair) {
+            auto shown = symbols_of(problem, step);
+            return "reduction pair, KBO with argument filtering\n    " +
+                   describe_filter(sig, pair.kbo.filter, shown) + "\n    precedence " +
+                   describe_precedence(sig, pair.kbo.kbo.levels, shown) + "\n    weights " +
+                   describe_weights(sig, pair.kbo.kbo);
           },
           [&](const MatrixPair& pair) {
             return "reduction pair, matrix interpretation\n    " +

@@ -3,7 +3,7 @@
 // A proof is a list of steps, each naming a cyclic component of pairs (by pair index) and a
 // processor with its parameters: a projection for the subterm criterion (one argument index per
 // tuple symbol), or a reduction pair over the extended signature: a linear interpretation, an
-// LPO with argument filtering, or a matrix interpretation.
+// LPO or a KBO with argument filtering, or a matrix interpretation.
 //
 // check_dp_proof rebuilds the pairs and the graph from the rules, then works through the
 // components like the search did: for each cyclic component it looks up the step for exactly
@@ -38,10 +38,14 @@ struct LinearPair {
 struct FilteredLpoPair {
   FilteredLpo lpo;  // over the extended signature
 };
+struct FilteredKboPair {
+  FilteredKbo kbo;  // over the extended signature
+};
 struct MatrixPair {
   MatrixInterpretation matrix;  // over the extended signature
 };
-using DpTechnique = std::variant<SubtermProjection, LinearPair, FilteredLpoPair, MatrixPair>;
+using DpTechnique =
+    std::variant<SubtermProjection, LinearPair, FilteredLpoPair, FilteredKboPair, MatrixPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

@@ -6,7 +6,8 @@
 // scaled weight numbers, compared by one comparator; the variable condition is checked before
 // encoding, as it does not depend on the weights. The tie-breaking cases follow kbo.hpp and are
 // memoised on the pair of terms. Admissibility becomes clauses: constants weigh at least 1 and a
-// unary symbol of weight 0 lies above every other symbol.
+// unary symbol of weight 0 lies above every other symbol. The encoding is the path-order
+// encoder's without a filtering (path_order_encoder.hpp).
 #pragma once
 
 #include <optional>

@@ -7,7 +7,8 @@
 // multiset or right-to-left; since the arguments are compared syntactically, the multiset case
 // needs no auxiliary variables: after cancelling the common arguments every remaining argument
 // of t must be below one of the remaining arguments of s. The model's levels form the proof object,
-// which the caller hands to the checker.
+// which the caller hands to the checker. The encoding is the path-order encoder's without a
+// filtering (path_order_encoder.hpp).
 #pragma once
 
 #include <optional>

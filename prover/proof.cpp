@@ -128,20 +128,22 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int subterm = 0, linear = 0, lpo = 0, matrix = 0;
+            int subterm = 0, linear = 0, lpo = 0, kbo = 0, matrix = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
                              [&](const LinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
+                             [&](const FilteredKboPair&) { ++kbo; },
                              [&](const MatrixPair&) { ++matrix; },
                          },
                          s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
                    std::to_string(subterm) + " by the subterm criterion, " +
                    std::to_string(linear) + " by linear interpretations, " + std::to_string(lpo) +
-                   " by LPO with argument filtering, " + std::to_string(matrix) +
-                   " by matrix interpretations";
+                   " by LPO with argument filtering, " +
+                   (kbo > 0 ? std::to_string(kbo) + " by KBO with argument filtering, " : "") +
+                   std::to_string(matrix) + " by matrix interpretations";
           },
           [&](const MatrixProof& p) {
             return "matrix interpretation " + describe_interpretation(sig, p.interpretation, ", ");

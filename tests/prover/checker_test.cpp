@@ -94,6 +94,10 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                      for (int& c : pair.lpo.filter.collapse) c = -1;
                      for (auto& kept : pair.lpo.filter.kept) kept.clear();
                    },
+                   [](FilteredKboPair& pair) {  // every argument filtered away
+                     for (int& c : pair.kbo.filter.collapse) c = -1;
+                     for (auto& kept : pair.kbo.filter.kept) kept.clear();
+                   },
                    [](MatrixPair& pair) {
                      for (Vector& c : pair.matrix.constants) std::fill(c.begin(), c.end(), 0);
                    },

@@ -1,5 +1,5 @@
-// The reduction pairs that need more than one number per symbol: LPO with argument filtering
-// and matrix interpretations. Found parameters pass their checkers; doctored ones fail.
+// The reduction pairs that need more than one number per symbol: LPO and KBO with argument
+// filtering and matrix interpretations. Found parameters pass their checkers; doctored ones fail.
 #include <gtest/gtest.h>
 
 #include "argument_filter_search.hpp"
@@ -29,18 +29,18 @@ TEST(FilteredLpo, ComparesFilteredTerms) {
   ASSERT_TRUE(well_formed(trs.signature, order));
   const Rule& rule = trs.rules[0];
   order.levels[h] = 1;  // f(g(x)) against h(x) with h above f: g(x) >= h(x) fails
-  EXPECT_FALSE(FilteredLpoComparer(trs.bank, order).weakly_greater(rule.lhs, rule.rhs));
+  EXPECT_FALSE(FilteredComparer(trs.bank, order).weakly_greater(rule.lhs, rule.rhs));
   order.levels[f] = 2;  // f above h
-  EXPECT_TRUE(FilteredLpoComparer(trs.bank, order).strictly_greater(rule.lhs, rule.rhs));
+  EXPECT_TRUE(FilteredComparer(trs.bank, order).strictly_greater(rule.lhs, rule.rhs));
   order.levels[f] = 0;
   order.filter.kept[f].clear();
   order.filter.collapse[f] = 0;  // f(g(x),y) becomes g(x)
   order.filter.collapse[h] = 0;  // h(x) becomes x
-  FilteredLpoComparer collapsed(trs.bank, order);
+  FilteredComparer collapsed(trs.bank, order);
   EXPECT_TRUE(collapsed.strictly_greater(rule.lhs, rule.rhs));
   order.filter.collapse[g] = 0;  // g(x) becomes x too: equal, not greater
   order.filter.kept[g].clear();
-  FilteredLpoComparer equal(trs.bank, order);
+  FilteredComparer equal(trs.bank, order);
   EXPECT_TRUE(equal.weakly_greater(rule.lhs, rule.rhs));
   EXPECT_FALSE(equal.strictly_greater(rule.lhs, rule.rhs));
   order.filter.collapse[h] = 5;  // out of range
@@ -54,14 +54,14 @@ TEST(FilteredLpo, RightToLeftStatusComparesKeptArgumentsFromTheEnd) {
   FilteredLpo order{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)}, Levels(n, 0), {}};
   order.filter.kept[f] = {0, 1};
   const Rule& rule = trs.rules[0];
-  EXPECT_FALSE(FilteredLpoComparer(trs.bank, order).weakly_greater(rule.lhs, rule.rhs));
+  EXPECT_FALSE(FilteredComparer(trs.bank, order).weakly_greater(rule.lhs, rule.rhs));
   order.status.assign(n, Status::LeftToRight);
   order.status[f] = Status::RightToLeft;
   ASSERT_TRUE(well_formed(trs.signature, order));
-  EXPECT_TRUE(FilteredLpoComparer(trs.bank, order).strictly_greater(rule.lhs, rule.rhs));
+  EXPECT_TRUE(FilteredComparer(trs.bank, order).strictly_greater(rule.lhs, rule.rhs));
   auto found = find_filtered_lpo(trs, {}, {rule}, Deadline(5000));
   ASSERT_TRUE(found);
-  EXPECT_TRUE(FilteredLpoComparer(trs.bank, *found).strictly_greater(rule.lhs, rule.rhs));
+  EXPECT_TRUE(FilteredComparer(trs.bank, *found).strictly_greater(rule.lhs, rule.rhs));
   order.status.push_back(Status::LeftToRight);  // one entry too many
   EXPECT_FALSE(well_formed(trs.signature, order));
 }
@@ -74,15 +74,84 @@ TEST(FilteredLpo, SearchFindsAFilteringThatTheCheckerAccepts) {
   std::vector<Rule> pairs = {problem.pairs[1]};  // quot#(s(x),s(y)) -> quot#(minus(x,y),s(y))
   auto order = find_filtered_lpo(problem.trs, weak, pairs, Deadline(5000));
   ASSERT_TRUE(order);
-  FilteredLpoComparer comparer(problem.trs.bank, *order);
+  FilteredComparer comparer(problem.trs.bank, *order);
   for (const Rule& rule : weak) EXPECT_TRUE(comparer.weakly_greater(rule.lhs, rule.rhs));
   EXPECT_TRUE(comparer.strictly_greater(pairs[0].lhs, pairs[0].rhs));
   FilteredLpo unfiltered = *order;  // keep both arguments of minus: minus(x,y) is not below s(x)
   SymbolId minus = problem.trs.signature.find("minus");
   unfiltered.filter.collapse[minus] = -1;
   unfiltered.filter.kept[minus] = {0, 1};
-  FilteredLpoComparer doctored(problem.trs.bank, unfiltered);
+  FilteredComparer doctored(problem.trs.bank, unfiltered);
   EXPECT_FALSE(doctored.weakly_greater(pairs[0].lhs, pairs[0].rhs));
+}
+
+// KBO weights are admissible for the signature that the filtering leaves: a symbol that keeps no
+// argument is a constant there, one that keeps one argument is unary.
+TEST(FilteredKbo, WeightsMustBeAdmissibleForTheFilteredSignature) {
+  Trs trs = parse_problem("(VAR x y)\n(RULES \nf(x,y) -> g(x))");
+  int n = trs.signature.size();
+  SymbolId f = trs.signature.find("f"), g = trs.signature.find("g");
+  struct Case {
+    const char* what;
+    int collapse;
+    std::vector<int> kept;
+    int weight, level;
+    bool admissible;
+  };
+  const Case cases[] = {
+      {"both kept, weight 0", -1, {0, 1}, 0, 0, true},
+      {"unary by filtering, weight 0, not above g", -1, {0}, 0, 0, false},
+      {"unary by filtering, weight 0, above g", -1, {0}, 0, 1, true},
+      {"a constant by filtering, weight 0", -1, {}, 0, 0, false},
+      {"a constant by filtering, weight 1", -1, {}, 1, 0, true},
+      {"collapsing, weight 0", 1, {}, 0, 0, true},
+      {"negative weight", -1, {0, 1}, -1, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilteredKbo order{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)},
+                      KboProof{std::vector<int>(n, 1), Levels(n, 0)}};
+    order.filter.kept[g] = {0};
+    order.filter.collapse[f] = c.collapse;
+    order.filter.kept[f] = c.kept;
+    order.kbo.weights[f] = c.weight;
+    order.kbo.levels[f] = c.level;
+    EXPECT_EQ(well_formed(trs.signature, order), c.admissible);
+  }
+}
+
+// f(h(x)) -> g(x) and g(x) -> f(x) need g above f and f(h(x)) above g(x): weights do it, a
+// precedence alone does not. The filtered KBO found for the pairs passes the checker; with h
+// weightless (and so required above every other symbol) or with the first argument of the
+// tuple symbols filtered away, it does not.
+TEST(FilteredKbo, SearchFindsAPairThatTheCheckerAccepts) {
+  Trs trs = parse_problem("(VAR x)\n(RULES \nf(h(x)) -> g(x)\ng(x) -> f(x))");
+  DpProblem problem = make_dp_problem(trs);
+  std::vector<int> component = {0, 1};
+  ASSERT_EQ(cyclic_components(problem, component), std::vector<std::vector<int>>{component});
+  std::vector<Rule> weak, pairs;
+  for (int i : usable_rules(problem, component)) weak.push_back(problem.trs.rules[i]);
+  for (int p : component) pairs.push_back(problem.pairs[p]);
+  auto found = find_filtered_kbo(problem.trs, weak, pairs, Deadline(5000));
+  ASSERT_TRUE(found);
+  DpProof proof{false, {DpStep{component, FilteredKboPair{*found}}}};
+  EXPECT_TRUE(check_dp_proof(trs, proof));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{proof}));
+
+  const Signature& sig = problem.trs.signature;
+  FilteredKbo& used = std::get<FilteredKboPair>(proof.steps[0].technique).kbo;
+  FilteredKbo weightless = *found;
+  weightless.kbo.weights[sig.find("h")] = 0;
+  weightless.kbo.levels[sig.find("h")] = -1;
+  FilteredKbo blind = *found;
+  for (const char* tuple : {"f#", "g#"}) {
+    blind.filter.collapse[sig.find(tuple)] = -1;
+    blind.filter.kept[sig.find(tuple)].clear();
+  }
+  for (const FilteredKbo& doctored : {weightless, blind}) {
+    used = doctored;
+    EXPECT_FALSE(check_dp_proof(trs, proof));
+  }
 }
 
 TEST(Matrix, SearchFindsAnInterpretationThatTheCheckerAccepts) {
