@@ -54,17 +54,46 @@ bool variable_greater(const Terms::Term& s, const Terms::Term& t, const Variable
 }
 
 bool lpo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
+                 const VariableRanks* ranks);
+
+// Some argument of s is t or above it.
+bool some_argument_reaches(const Order& order, const Terms::Term& s, size_t from,
+                           const Terms::Term& t, const VariableRanks* ranks) {
+  for (size_t i = from; i < s.arity(); ++i)
+    if (s.arg(i) == t || lpo_greater(order, s.arg(i), t, ranks)) return true;
+  return false;
+}
+
+// s is above every argument of t from the given one on.
+bool above_arguments(const Order& order, const Terms::Term& s, const Terms::Term& t, size_t from,
+                     const VariableRanks* ranks) {
+  for (size_t j = from; j < t.arity(); ++j)
+    if (!lpo_greater(order, s, t.arg(j), ranks)) return false;
+  return true;
+}
+
+// The cases are taken so that each comparison of subterms is made once per level: with equal
+// root symbols, the first differing arguments decide which of the two remaining tests is needed
+// (an argument of s that equals t or is above it must come after them, since the ones before are
+// the arguments of t, below t).
+bool lpo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
                  const VariableRanks* ranks) {
   if (s == t) return false;
   if (s.is_var()) return t.is_var() && variable_greater(s, t, ranks);
-  if (t.is_var() && Terms::occurs(t.var(), s)) return true;
-  for (const Terms::Term& a : s.args())
-    if (a == t || lpo_greater(order, a, t, ranks)) return true;
-  if (t.is_var()) return false;
-  for (const Terms::Term& b : t.args())
-    if (!lpo_greater(order, s, b, ranks)) return false;
+  if (t.is_var()) {
+    if (Terms::occurs(t.var(), s)) return true;
+    return ranks && some_argument_reaches(order, s, 0, t, ranks);
+  }
   const int c = compare_symbols(order, s.name(), t.name());
-  return c > 0 || (c == 0 && lexicographically_greater(order, s, t, ranks));
+  if (c > 0) return above_arguments(order, s, t, 0, ranks);
+  if (c < 0 || s.arity() != t.arity()) return some_argument_reaches(order, s, 0, t, ranks);
+  for (size_t i = 0; i < s.arity(); ++i) {
+    if (s.arg(i) == t.arg(i)) continue;
+    if (lpo_greater(order, s.arg(i), t.arg(i), ranks))
+      return above_arguments(order, s, t, i + 1, ranks);
+    return some_argument_reaches(order, s, i + 1, t, ranks);
+  }
+  return false;
 }
 
 bool kbo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
