@@ -22,6 +22,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <limits>
 
 namespace Termination {
 
@@ -48,6 +49,12 @@ class Deadline {
     long long end = thread_cpu_ns() + static_cast<long long>(budget_ms_ * 1e6 * fraction);
     if (d.cpu_end_ns_ == 0 || end < d.cpu_end_ns_) d.cpu_end_ns_ = end;
     return d;
+  }
+
+  // Returns: the CPU time of the calling thread left under this deadline's share, in
+  // nanoseconds (the largest number when it has no share).
+  long long cpu_left_ns() const {
+    return cpu_end_ns_ == 0 ? std::numeric_limits<long long>::max() : cpu_end_ns_ - thread_cpu_ns();
   }
 
   // Returns: the CPU time used by the calling thread, in nanoseconds.

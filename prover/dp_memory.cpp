@@ -103,6 +103,18 @@ void DpMemory::remember_failure(const std::string& key) {
   store(key, Outcome{});
 }
 
+void DpMemory::remember_time_out(const std::string& key, long long spent_ns) {
+  if (key.empty()) return;
+  if (time_outs_.size() >= kEntries) time_outs_.clear();
+  long long& spent = time_outs_[key];
+  spent = std::max(spent, spent_ns);
+}
+
+bool DpMemory::ran_out_before(const std::string& key, long long left_ns) const {
+  auto found = time_outs_.find(key);
+  return !key.empty() && found != time_outs_.end() && found->second >= left_ns;
+}
+
 void DpMemory::store(const std::string& key, Outcome outcome) {
   if (key.empty()) return;
   if (outcomes_.size() >= kEntries) outcomes_.clear();

@@ -12,8 +12,13 @@
 // translated to the new signature by symbol names, are checked on the component (no solver
 // call); then the processor that settled the component before runs first. A component that no
 // processor settled ends the search at once: the processors are complete searches over their
-// parameters, so without a deadline running out they fail again on the same pairs and rules. Every
-// step is checked as always; the memory only changes the order of the work.
+// parameters, so without a deadline running out they fail again on the same pairs and rules.
+// Far more often the processors run out of time on a component (a large matrix search), and the
+// questions that follow meet the same component again; the memory keeps the CPU time spent on it
+// until then, and a component that was given at least the time left now runs out of time again
+// at once (after the remembered steps are checked), without running the processors. Every step
+// is checked as always; the memory only changes the order of the work and skips work that could
+// only end as it ended before.
 #pragma once
 
 #include <deque>
@@ -47,6 +52,12 @@ class DpMemory {
                 int processor);
   // Changes: remembers that no processor settled the component of the key.
   void remember_failure(const std::string& key);
+  // Changes: remembers that the processors ran out of time on the component of the key after
+  // spent_ns of CPU time (the most that was ever spent on it is kept).
+  void remember_time_out(const std::string& key, long long spent_ns);
+  // Returns: true iff the processors ran out of time on the component of the key before after at
+  // least left_ns of CPU time.
+  bool ran_out_before(const std::string& key, long long left_ns) const;
 
  private:
   struct Outcome {
@@ -59,6 +70,7 @@ class DpMemory {
                                          const std::vector<int>& component);
 
   std::unordered_map<std::string, Outcome> outcomes_;
+  std::unordered_map<std::string, long long> time_outs_;  // CPU time spent, in nanoseconds
   std::deque<Outcome> recent_;
 };
 

@@ -129,8 +129,31 @@ std::optional<DpStep> run_processor(int k, const DpProblem& problem,
   }
 }
 
+// Returns: a step for the component from the processors, the one numbered earlier first.
+// Changes: memory, with the outcome. Throws: TimeUp when the deadline passes.
+std::optional<DpStep> run_processors(const DpProblem& problem, const std::vector<int>& component,
+                                     const Deadline& deadline, DpMemory& memory,
+                                     const std::string& key, int earlier) {
+  if (earlier < kProcessors)
+    if (auto step = run_processor(earlier, problem, component, deadline)) {
+      memory.remember(key, problem, *step, earlier);
+      return step;
+    }
+  for (int k = 0; k < kProcessors; ++k) {
+    if (k == earlier) continue;
+    if (auto step = run_processor(k, problem, component, deadline)) {
+      memory.remember(key, problem, *step, k);
+      return step;
+    }
+  }
+  memory.remember_failure(key);
+  return std::nullopt;
+}
+
 // Returns: a step for the component from the processors, the one that settled it before first;
-// nothing at once when none could before. Changes: memory, with the outcome.
+// nothing at once when none could before. Changes: memory, with the outcome. Throws: TimeUp when
+// the deadline passes, or at once when the processors ran out of time on the component before
+// with at least as much time as is left now.
 std::optional<DpStep> settle_component(const DpProblem& problem, const std::vector<int>& component,
                                        const Deadline& deadline, DpMemory* memory) {
   if (!memory) {
@@ -143,20 +166,14 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
   if (earlier == DpMemory::kNoProcessor) return std::nullopt;
   for (DpStep& step : memory->hints(key, problem, component))
     if (step_removes(problem, step)) return step;
-  if (earlier < kProcessors)
-    if (auto step = run_processor(earlier, problem, component, deadline)) {
-      memory->remember(key, problem, *step, earlier);
-      return step;
-    }
-  for (int k = 0; k < kProcessors; ++k) {
-    if (k == earlier) continue;
-    if (auto step = run_processor(k, problem, component, deadline)) {
-      memory->remember(key, problem, *step, k);
-      return step;
-    }
+  long long left = deadline.cpu_left_ns(), start = Deadline::thread_cpu_ns();
+  if (memory->ran_out_before(key, left)) throw TimeUp{};
+  try {
+    return run_processors(problem, component, deadline, *memory, key, earlier);
+  } catch (const TimeUp&) {
+    memory->remember_time_out(key, Deadline::thread_cpu_ns() - start);
+    throw;
   }
-  memory->remember_failure(key);
-  return std::nullopt;
 }
 
 std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline& deadline,

@@ -1,9 +1,11 @@
 // The reduction pairs that need more than one number per symbol: LPO and KBO with argument
 // filtering and matrix interpretations. Found parameters pass their checkers; doctored ones fail.
+// A search that ran out of time on a component is given up at once only when no more time is left.
 #include <gtest/gtest.h>
 
 #include "argument_filter_search.hpp"
 #include "dependency_pairs.hpp"
+#include "dp_memory.hpp"
 #include "dp_proof.hpp"
 #include "dp_search.hpp"
 #include "matrix_search.hpp"
@@ -265,8 +267,11 @@ TEST(FilteredUsableRules, ZeroCoefficientsDropTheRulesBehindThem) {
 // a(a(x)) -> b(a(x)), b(b(x)) -> a(b(x)): one cycle through both pairs, which neither a
 // projection, nor a linear interpretation, nor an LPO with argument filtering breaks; a 2x2
 // matrix interpretation removes it, and the checker takes that step and no doctored copy of it.
+// Only a matrix pair settles the one component of these rules.
+constexpr const char* kMatrixOnly = "(VAR x)\n(RULES\na(a(x)) -> b(a(x))\nb(b(x)) -> a(b(x)))";
+
 TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
-  Trs trs = parse_problem("(VAR x)\n(RULES\na(a(x)) -> b(a(x))\nb(b(x)) -> a(b(x)))");
+  Trs trs = parse_problem(kMatrixOnly);
   DpProblem problem = make_dp_problem(trs);
   std::vector<int> component = {0, 1};
   ASSERT_EQ(cyclic_components(problem, component), std::vector<std::vector<int>>{component});
@@ -298,6 +303,23 @@ TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
     used = doctored;
     EXPECT_FALSE(check_dp_proof(trs, proof));
   }
+}
+
+TEST(DpMemory, AComponentThatRanOutOfTimeIsGivenUpOnlyWithNoMoreTime) {
+  DpMemory memory;
+  memory.remember_time_out("component", 5000000);
+  memory.remember_time_out("component", 1000000);  // the most spent is kept
+  EXPECT_TRUE(memory.ran_out_before("component", 5000000));
+  EXPECT_TRUE(memory.ran_out_before("component", 1000));
+  EXPECT_FALSE(memory.ran_out_before("component", 6000000));
+  EXPECT_FALSE(memory.ran_out_before("another component", 1000));
+
+  Trs trs = parse_problem(kMatrixOnly);
+  EXPECT_THROW(find_dp_proof(trs, Deadline(60000).share(1e-9), nullptr, &memory), TimeUp);
+  EXPECT_THROW(find_dp_proof(trs, Deadline(60000).share(1e-9), nullptr, &memory), TimeUp);
+  auto proof = find_dp_proof(trs, Deadline(60000), nullptr, &memory);
+  ASSERT_TRUE(proof);
+  EXPECT_TRUE(check_dp_proof(trs, *proof));
 }
 
 }  // namespace
