@@ -117,6 +117,33 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const QuadraticPair& pair) {
+  const QuadraticInterpretation& interpretation = pair.interpretation;
+  if (!well_formed(problem.trs.signature, interpretation)) return std::nullopt;
+  auto regarded = [&](SymbolId f, int i) { return regards(interpretation, f, i); };
+  return interpretation_removes(problem, component, interpretation, regarded);
+}
+
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const ArcticPair& pair) {
+  const Trs& trs = problem.trs;
+  const ArcticInterpretation& interpretation = pair.arctic;
+  if (!well_formed(trs.signature, interpretation)) return std::nullopt;
+  auto regarded = [&](SymbolId f, int a) {
+    const Matrix& m = interpretation.matrices[f][a];
+    return std::any_of(m.begin(), m.end(),
+                       [](std::int64_t v) { return v != kArcticMinusInfinity; });
+  };
+  auto weakly = [&](TermId l, TermId r) {
+    return weakly_decreasing(trs.bank, interpretation, l, r);
+  };
+  auto strictly = [&](TermId l, TermId r) {
+    return first_component_decreasing(trs.bank, interpretation, l, r);
+  };
+  return reduction_pair_removes(problem, component, regarded, weakly, strictly);
+}
+
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
@@ -176,6 +203,15 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
           [&](const MatrixPair& pair) {
             return "reduction pair, matrix interpretation\n    " +
                    describe_interpretation(sig, pair.matrix, "\n    ", symbols_of(problem, step));
+          },
+          [&](const QuadraticPair& pair) {
+            return "reduction pair, quadratic polynomial interpretation\n    " +
+                   describe_interpretation(sig, pair.interpretation, "\n    ",
+                                           symbols_of(problem, step));
+          },
+          [&](const ArcticPair& pair) {
+            return "reduction pair, arctic matrix interpretation\n    " +
+                   describe_interpretation(sig, pair.arctic, "\n    ", symbols_of(problem, step));
           },
       },
       step.technique);

@@ -3,7 +3,8 @@
 // A proof is a list of steps, each naming a cyclic component of pairs (by pair index) and a
 // processor with its parameters: a projection for the subterm criterion (one argument index per
 // tuple symbol), or a reduction pair over the extended signature: a linear interpretation, an
-// LPO or a KBO with argument filtering, or a matrix interpretation.
+// LPO or a KBO with argument filtering, a matrix interpretation, a quadratic polynomial one or
+// an arctic one.
 //
 // check_dp_proof rebuilds the pairs and the graph from the rules, then works through the
 // components like the search did: for each cyclic component it looks up the step for exactly
@@ -21,9 +22,11 @@
 #include <variant>
 #include <vector>
 
+#include "arctic.hpp"
 #include "argument_filter.hpp"
 #include "matrix.hpp"
 #include "polynomial.hpp"
+#include "quadratic.hpp"
 #include "trs.hpp"
 
 namespace Termination {
@@ -44,8 +47,14 @@ struct FilteredKboPair {
 struct MatrixPair {
   MatrixInterpretation matrix;  // over the extended signature
 };
-using DpTechnique =
-    std::variant<SubtermProjection, LinearPair, FilteredLpoPair, FilteredKboPair, MatrixPair>;
+struct QuadraticPair {
+  QuadraticInterpretation interpretation;  // over the extended signature
+};
+struct ArcticPair {
+  ArcticInterpretation arctic;  // over the extended signature
+};
+using DpTechnique = std::variant<SubtermProjection, LinearPair, FilteredLpoPair, FilteredKboPair,
+                                 MatrixPair, QuadraticPair, ArcticPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

@@ -1,7 +1,7 @@
 // Evaluation of matrix interpretations with overflow checks (see matrix.hpp).
 #include "matrix.hpp"
 
-#include "restrict_warning.hpp"
+#include "interpretation_text.hpp"
 
 namespace Termination {
 namespace {
@@ -48,20 +48,6 @@ bool compare(const TermBank& bank, const MatrixInterpretation& interpretation, T
   }
   return true;
 }
-
-// "..." + std::to_string(...) trips a GCC 12 false positive (see restrict_warning.hpp).
-KORVATH_RESTRICT_FALSE_POSITIVE_BEGIN
-std::string render(const std::vector<std::int64_t>& values, int rows, int columns) {
-  std::string out = rows > 1 ? "[" : "";
-  for (int i = 0; i < rows; ++i) {
-    out += i > 0 ? ",[" : "[";
-    for (int j = 0; j < columns; ++j)
-      out += (j > 0 ? "," : "") + std::to_string(values[i * columns + j]);
-    out += "]";
-  }
-  return out + (rows > 1 ? "]" : "");
-}
-KORVATH_RESTRICT_FALSE_POSITIVE_END
 
 }  // namespace
 
@@ -132,20 +118,13 @@ std::string describe_interpretation(const Signature& signature,
                                     const MatrixInterpretation& interpretation,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
-  std::vector<SymbolId> symbols = shown;
-  if (symbols.empty())
-    for (SymbolId f = 0; f < signature.size(); ++f) symbols.push_back(f);
-  int d = interpretation.dimension;
+  auto entry = [](std::int64_t v) { return std::to_string(v); };
   std::string out;
-  for (SymbolId f : symbols) {
+  for (SymbolId f : shown_or_all(signature, shown)) {
     if (!out.empty()) out += separator;
-    std::string lhs = "[" + signature.name(f) + "]", rhs;
-    for (int i = 0; i < signature.arity(f); ++i) {
-      lhs += (i == 0 ? "(x" : ",x") + std::to_string(i + 1);
-      rhs += render(interpretation.matrices[f][i], d, d) + "*x" + std::to_string(i + 1) + " + ";
-    }
-    if (signature.arity(f) > 0) lhs += ")";
-    out += lhs + " = " + rhs + render(interpretation.constants[f], 1, d);
+    out +=
+        describe_affine_symbol(signature, f, interpretation.matrices[f],
+                               interpretation.constants[f], interpretation.dimension, "+", entry);
   }
   return out;
 }

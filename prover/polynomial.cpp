@@ -1,6 +1,8 @@
 // Evaluation of linear interpretations with overflow checks (see polynomial.hpp).
 #include "polynomial.hpp"
 
+#include "interpretation_text.hpp"
+
 namespace Termination {
 namespace {
 
@@ -81,25 +83,19 @@ std::string describe_interpretation(const Signature& signature,
                                     const LinearInterpretation& interpretation,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
-  std::vector<SymbolId> symbols = shown;
-  if (symbols.empty())
-    for (SymbolId f = 0; f < signature.size(); ++f) symbols.push_back(f);
   std::string out;
-  for (SymbolId f : symbols) {
+  for (SymbolId f : shown_or_all(signature, shown)) {
     if (!out.empty()) out += separator;
-    std::string lhs = "[" + signature.name(f) + "]";
     std::string rhs;
     if (interpretation.constants[f] != 0 || signature.arity(f) == 0)
       rhs = std::to_string(interpretation.constants[f]);
     for (int i = 0; i < signature.arity(f); ++i) {
-      lhs += (i == 0 ? "(x" : ",x") + std::to_string(i + 1);
       std::int64_t a = interpretation.coefficients[f][i];
       if (a == 0) continue;
       if (!rhs.empty()) rhs += " + ";
       rhs += (a == 1 ? "" : std::to_string(a) + "*") + "x" + std::to_string(i + 1);
     }
-    if (signature.arity(f) > 0) lhs += ")";
-    out += lhs + " = " + (rhs.empty() ? "0" : rhs);
+    out += interpreted_symbol(signature, f) + " = " + (rhs.empty() ? "0" : rhs);
   }
   return out;
 }

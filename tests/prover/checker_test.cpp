@@ -101,6 +101,16 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](MatrixPair& pair) {
                      for (Vector& c : pair.matrix.constants) std::fill(c.begin(), c.end(), 0);
                    },
+                   [](QuadraticPair& pair) {
+                     for (auto& c : pair.interpretation.constants) c = 0;
+                   },
+                   [](ArcticPair& pair) {  // nothing finite: no symbol is somewhere finite
+                     for (Vector& c : pair.arctic.constants)
+                       std::fill(c.begin(), c.end(), kArcticMinusInfinity);
+                     for (auto& matrices : pair.arctic.matrices)
+                       for (Matrix& m : matrices)
+                         std::fill(m.begin(), m.end(), kArcticMinusInfinity);
+                   },
                },
                doctored.steps[i].technique);
     EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i;

@@ -1,0 +1,30 @@
+// Readable renderings shared by the interpretation kinds (linear, quadratic, matrix, arctic).
+//
+// Every kind lists the symbols a proof step uses (all of them when none are named) as
+// "[f](x1,x2) = ...". Matrix-like kinds show each argument's matrix row by row and the constant
+// vector last, "[f](x1) = [[1,0],[0,1]]*x1 + [1,0]"; they differ only in how an entry reads and
+// in the word that combines the terms (+ for the naturals, (+) for the arctic max).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "trs.hpp"
+
+namespace Termination {
+
+// Returns: shown, or every symbol of signature when shown is empty.
+std::vector<SymbolId> shown_or_all(const Signature& signature, const std::vector<SymbolId>& shown);
+// Returns: "[f]" for a constant, "[f](x1,...,xn)" otherwise.
+std::string interpreted_symbol(const Signature& signature, SymbolId f);
+// Returns: "[f](x1..xn) = M1*x1 <plus> ... <plus> c" with matrices row-major d x d and each
+// entry written by entry.
+std::string describe_affine_symbol(const Signature& signature, SymbolId f,
+                                   const std::vector<std::vector<std::int64_t>>& matrices,
+                                   const std::vector<std::int64_t>& constant, int d,
+                                   const std::string& plus,
+                                   const std::function<std::string(std::int64_t)>& entry);
+
+}  // namespace Termination
