@@ -172,7 +172,7 @@ def write_markdown(path, results, meta, plot_name):
             f"| korvath completed (re-checked) | {f_['outcomes'][korvath_output.COMPLETED]} |",
             f"| median / total time over completed (s) | {_s(f_['completed_median'])} / "
             f"{_s(f_['completed_total'])} |",
-            f"| korvath solved (completed or conjectures decided) | {f_['solved']} |",
+            f"| korvath solved (completed, ground-complete or conjectures decided) | {f_['solved']} |",
             f"| median / total time over solved (s) | {_s(f_['solved_median'])} / "
             f"{_s(f_['solved_total'])} |"]
     if f_["e_runs"]:
