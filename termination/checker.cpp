@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/debug.hpp"
@@ -58,11 +59,26 @@ const CheckerClient& selected() {
 }
 
 // Whether two distinct variables of the rule render to the same text.
-bool has_ambiguous_variables(const Terms::Rule& rule) {
+bool find_ambiguous_variables(const Terms::Rule& rule) {
   std::unordered_set<std::string> texts;
   for (const Terms::Variable& v : Terms::find_vars_all({rule.lhs, rule.rhs}))
     if (!texts.insert(Print::string_of_variable(v)).second) return true;
   return false;
+}
+
+// find_ambiguous_variables, remembered by rule: every question repeats most rules of the last one
+// (rules are hash-consed, so a rule comes back as the same nodes).  Bounded: emptied when it grows
+// past kLimit rules.
+bool has_ambiguous_variables(const Terms::Rule& rule) {
+  using Memo = std::unordered_map<Terms::Rule, bool, Terms::RuleHash>;
+  static constexpr size_t kLimit = size_t(1) << 16;
+  static Memo* memo = new Memo();  // never destroyed: holds terms until the very end
+  auto found = memo->find(rule);
+  if (found != memo->end()) return found->second;
+  if (memo->size() >= kLimit) memo->clear();
+  const bool ambiguous = find_ambiguous_variables(rule);
+  memo->emplace(rule, ambiguous);
+  return ambiguous;
 }
 
 // The rules and variables to write: unchanged, unless some rule has ambiguous variable texts.

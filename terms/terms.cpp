@@ -69,22 +69,6 @@ int compare(const Variable& a, const Variable& b) {
 // ---------------------------------------------------------------------------------------------
 // Nodes
 
-struct Node {
-  uint32_t refs;
-  bool is_var;
-  bool ground;
-  uint32_t arity;
-  Name name;
-  long suffix;
-  long size;
-  long depth;
-  long max_suffix;
-  size_t shape_hash;
-
-  Term* args() { return reinterpret_cast<Term*>(this + 1); }
-  const Term* args() const { return reinterpret_cast<const Term*>(this + 1); }
-};
-
 static_assert(alignof(Node) >= alignof(Term));
 
 namespace {
@@ -142,8 +126,10 @@ void retain(Node* n) {
   if (n) ++n->refs;
 }
 
-// Frees n and every argument node whose count drops to zero with it.
-void destroy(Node* first) {
+}  // namespace
+
+// The work list replaces recursion, so very deep terms cannot exhaust the stack.
+void Detail::destroy(Node* first) {
   std::vector<Node*> work{first};
   while (!work.empty()) {
     Node* n = work.back();
@@ -160,12 +146,6 @@ void destroy(Node* first) {
     ::operator delete(n);
   }
 }
-
-void release(Node* n) {
-  if (n && --n->refs == 0) destroy(n);
-}
-
-}  // namespace
 
 Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
   Shape shape{is_var != 0, name, suffix, args, shape_hash(is_var != 0, name, suffix, args)};
@@ -198,55 +178,6 @@ Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
   }
   nodes.insert(n);
   return Term(n);
-}
-
-Term::Term(const Term& other) : node_(other.node_) {
-  retain(node_);
-}
-
-Term& Term::operator=(const Term& other) {
-  retain(other.node_);
-  release(node_);
-  node_ = other.node_;
-  return *this;
-}
-
-Term& Term::operator=(Term&& other) noexcept {
-  if (this != &other) {
-    release(node_);
-    node_ = other.node_;
-    other.node_ = nullptr;
-  }
-  return *this;
-}
-
-Term::~Term() {
-  release(node_);
-}
-
-bool Term::is_var() const {
-  return node_->is_var;
-}
-Name Term::name() const {
-  return node_->name;
-}
-long Term::suffix() const {
-  return node_->suffix;
-}
-std::span<const Term> Term::args() const {
-  return {node_->args(), node_->arity};
-}
-long Term::size() const {
-  return node_->size;
-}
-long Term::depth() const {
-  return node_->depth;
-}
-bool Term::ground() const {
-  return node_->ground;
-}
-long Term::max_suffix() const {
-  return node_->max_suffix;
 }
 
 Term var(Name name, long suffix) {

@@ -102,6 +102,77 @@ struct TermHash {
   size_t operator()(const Term& t) const { return t.hash(); }
 };
 
+// A hash-consed node, with its argument handles stored right after it.  Defined here so that the
+// accessors of Term, which the engine calls more than anything else, are inlined.
+struct Node {
+  uint32_t refs;
+  bool is_var;
+  bool ground;
+  uint32_t arity;
+  Name name;
+  long suffix;
+  long size;
+  long depth;
+  long max_suffix;
+  size_t shape_hash;
+
+  Term* args() { return reinterpret_cast<Term*>(this + 1); }
+  const Term* args() const { return reinterpret_cast<const Term*>(this + 1); }
+};
+
+namespace Detail {
+// Frees n, whose count has dropped to zero, and every argument node whose count drops to zero
+// with it.
+void destroy(Node* n);
+}  // namespace Detail
+
+inline Term::Term(const Term& other) : node_(other.node_) {
+  if (node_) ++node_->refs;
+}
+inline Term& Term::operator=(const Term& other) {
+  if (other.node_) ++other.node_->refs;
+  Node* old = node_;
+  node_ = other.node_;
+  if (old && --old->refs == 0) Detail::destroy(old);
+  return *this;
+}
+inline Term& Term::operator=(Term&& other) noexcept {
+  if (this != &other) {
+    Node* old = node_;
+    node_ = other.node_;
+    other.node_ = nullptr;
+    if (old && --old->refs == 0) Detail::destroy(old);
+  }
+  return *this;
+}
+inline Term::~Term() {
+  if (node_ && --node_->refs == 0) Detail::destroy(node_);
+}
+inline bool Term::is_var() const {
+  return node_->is_var;
+}
+inline Name Term::name() const {
+  return node_->name;
+}
+inline long Term::suffix() const {
+  return node_->suffix;
+}
+inline std::span<const Term> Term::args() const {
+  return {node_->args(), node_->arity};
+}
+inline long Term::size() const {
+  return node_->size;
+}
+inline long Term::depth() const {
+  return node_->depth;
+}
+inline bool Term::ground() const {
+  return node_->ground;
+}
+inline long Term::max_suffix() const {
+  return node_->max_suffix;
+}
+
 // Construction.  Every call returns the unique node of that shape.
 Term var(Name name, long suffix);
 Term var(std::string_view name, long suffix);
