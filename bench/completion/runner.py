@@ -116,6 +116,12 @@ def _judge(result, problem, run):
         result.detail = result.failures[0]
 
 
+def shown_path(arg):
+    """An absolute path as it reads from the current directory, so that recorded commands
+    reproduce from there and carry no machine's directories; other arguments unchanged."""
+    return os.path.relpath(arg) if os.path.isabs(arg) else arg
+
+
 def korvath_command(options, path, complete, question_log=None):
     """korvath's argv; with question_log, the prover logs every question there."""
     argv = [options.korvath]
@@ -146,8 +152,8 @@ def run_problem(path, options):
         return result
     result.conjectures = len(problem.conjectures)
     result.complete = options.complete if options.complete is not None else not problem.conjectures
-    result.command = " ".join(shlex.quote(a) for a in korvath_command(options, path,
-                                                                        result.complete))
+    result.command = " ".join(shlex.quote(shown_path(a)) for a in korvath_command(options, path,
+                                                                                    result.complete))
     with tempfile.TemporaryDirectory() as scratch:
         log = os.path.join(scratch, "questions.log")
         argv = korvath_command(options, path, result.complete, log)

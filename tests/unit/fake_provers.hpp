@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,8 +58,11 @@ inline void write_file(const std::string& path, const std::string& text) {
 class TempDir {
  public:
   TempDir() {
-    char pattern[] = "/tmp/korvath-termination-XXXXXX";
-    path_ = mkdtemp(pattern);
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/korvath-termination-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory " + pattern);
+    path_ = pattern;
   }
   ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
