@@ -8,32 +8,19 @@ namespace {
 
 constexpr std::int64_t kMinusInfinity = kArcticMinusInfinity;
 
-// Changes: target = max(target, a + b), with minus infinity absorbing in the sum.
-// Returns: false on overflow.
-bool max_of_sum(std::int64_t& target, std::int64_t a, std::int64_t b) {
-  if (a == kMinusInfinity || b == kMinusInfinity) return true;
-  std::int64_t sum;
-  if (__builtin_add_overflow(a, b, &sum)) return false;
-  target = std::max(target, sum);
-  return true;
-}
-
-// Changes: target = target (+) m * v. Returns: false on overflow.
-bool max_matrix_vector(Vector& target, const Matrix& m, const Vector& v, int d) {
-  for (int i = 0; i < d; ++i)
-    for (int k = 0; k < d; ++k)
-      if (!max_of_sum(target[i], m[i * d + k], v[k])) return false;
-  return true;
-}
-
-// Changes: target = target (+) a * b. Returns: false on overflow.
-bool max_matrix_product(Matrix& target, const Matrix& a, const Matrix& b, int d) {
-  for (int i = 0; i < d; ++i)
-    for (int j = 0; j < d; ++j)
-      for (int k = 0; k < d; ++k)
-        if (!max_of_sum(target[i * d + j], a[i * d + k], b[k * d + j])) return false;
-  return true;
-}
+// The arctic naturals with max and +, minus infinity absorbing in the sum.
+struct ArcticNaturals {
+  static constexpr std::int64_t zero = kMinusInfinity;
+  static constexpr std::int64_t one = 0;
+  // Changes: target = max(target, a + b). Returns: false on overflow.
+  static bool fuse(std::int64_t& target, std::int64_t a, std::int64_t b) {
+    if (a == kMinusInfinity || b == kMinusInfinity) return true;
+    std::int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum)) return false;
+    target = std::max(target, sum);
+    return true;
+  }
+};
 
 bool dominates(std::int64_t a, std::int64_t b) {
   return b == kMinusInfinity || a > b;
@@ -106,28 +93,8 @@ bool well_formed(const Signature& signature, const ArcticInterpretation& interpr
 
 std::optional<ArcticForm> evaluate(const TermBank& bank, const ArcticInterpretation& interpretation,
                                    TermId t) {
-  int d = interpretation.dimension;
-  ArcticForm out;
-  if (bank.is_variable(t)) {
-    out.constant.assign(d, kMinusInfinity);
-    Matrix identity(d * d, kMinusInfinity);
-    for (int i = 0; i < d; ++i) identity[i * d + i] = 0;
-    out.matrices[bank.variable_of(t)] = identity;
-    return out;
-  }
-  SymbolId f = bank.symbol_of(t);
-  out.constant = interpretation.constants[f];
-  auto args = bank.args(t);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const Matrix& m = interpretation.matrices[f][i];
-    auto inner = evaluate(bank, interpretation, args[i]);
-    if (!inner || !max_matrix_vector(out.constant, m, inner->constant, d)) return std::nullopt;
-    for (const auto& [x, a] : inner->matrices) {
-      auto [it, fresh] = out.matrices.try_emplace(x, Matrix(d * d, kMinusInfinity));
-      if (!max_matrix_product(it->second, m, a, d)) return std::nullopt;
-    }
-  }
-  return out;
+  return evaluate_form<ArcticNaturals>(bank, interpretation.dimension, interpretation.constants,
+                                       interpretation.matrices, t);
 }
 
 bool weakly_decreasing(const TermBank& bank, const ArcticInterpretation& interpretation, TermId l,

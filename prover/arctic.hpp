@@ -45,10 +45,7 @@ struct ArcticInterpretation {
   std::vector<std::vector<Matrix>> matrices;  // [f][argument], row-major
 };
 
-struct ArcticForm {
-  Vector constant;
-  std::map<VarId, Matrix> matrices;
-};
+using ArcticForm = MatrixForm;
 
 // Returns: true iff the shapes fit the signature, every entry is a natural or minus infinity,
 // and every symbol is somewhere finite.

@@ -6,28 +6,17 @@
 namespace Termination {
 namespace {
 
-bool checked_add(std::int64_t& target, std::int64_t a, std::int64_t b) {
-  std::int64_t product;
-  if (__builtin_mul_overflow(a, b, &product)) return false;
-  return !__builtin_add_overflow(target, product, &target);
-}
-
-// Changes: target += m * v. Returns: false on overflow.
-bool add_matrix_vector(Vector& target, const Matrix& m, const Vector& v, int d) {
-  for (int i = 0; i < d; ++i)
-    for (int k = 0; k < d; ++k)
-      if (!checked_add(target[i], m[i * d + k], v[k])) return false;
-  return true;
-}
-
-// Changes: target += a * b. Returns: false on overflow.
-bool add_matrix_product(Matrix& target, const Matrix& a, const Matrix& b, int d) {
-  for (int i = 0; i < d; ++i)
-    for (int j = 0; j < d; ++j)
-      for (int k = 0; k < d; ++k)
-        if (!checked_add(target[i * d + j], a[i * d + k], b[k * d + j])) return false;
-  return true;
-}
+// The naturals with + and *.
+struct Naturals {
+  static constexpr std::int64_t zero = 0;
+  static constexpr std::int64_t one = 1;
+  // Changes: target += a * b. Returns: false on overflow.
+  static bool fuse(std::int64_t& target, std::int64_t a, std::int64_t b) {
+    std::int64_t product;
+    if (__builtin_mul_overflow(a, b, &product)) return false;
+    return !__builtin_add_overflow(target, product, &target);
+  }
+};
 
 bool at_least(const std::vector<std::int64_t>& a, const std::vector<std::int64_t>& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -73,28 +62,8 @@ bool well_formed(const Signature& signature, const MatrixInterpretation& interpr
 
 std::optional<AffineForm> evaluate(const TermBank& bank, const MatrixInterpretation& interpretation,
                                    TermId t) {
-  int d = interpretation.dimension;
-  AffineForm out;
-  if (bank.is_variable(t)) {
-    out.constant.assign(d, 0);
-    Matrix identity(d * d, 0);
-    for (int i = 0; i < d; ++i) identity[i * d + i] = 1;
-    out.matrices[bank.variable_of(t)] = identity;
-    return out;
-  }
-  SymbolId f = bank.symbol_of(t);
-  out.constant = interpretation.constants[f];
-  auto args = bank.args(t);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const Matrix& m = interpretation.matrices[f][i];
-    auto inner = evaluate(bank, interpretation, args[i]);
-    if (!inner || !add_matrix_vector(out.constant, m, inner->constant, d)) return std::nullopt;
-    for (const auto& [x, a] : inner->matrices) {
-      auto [it, fresh] = out.matrices.try_emplace(x, Matrix(d * d, 0));
-      if (!add_matrix_product(it->second, m, a, d)) return std::nullopt;
-    }
-  }
-  return out;
+  return evaluate_form<Naturals>(bank, interpretation.dimension, interpretation.constants,
+                                 interpretation.matrices, t);
 }
 
 bool weakly_decreasing(const TermBank& bank, const MatrixInterpretation& interpretation, TermId l,

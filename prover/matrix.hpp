@@ -18,12 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "matrix_forms.hpp"
 #include "trs.hpp"
 
 namespace Termination {
-
-using Vector = std::vector<std::int64_t>;
-using Matrix = std::vector<std::int64_t>;  // row-major, d * d entries
 
 struct MatrixInterpretation {
   int dimension = 2;
@@ -31,10 +29,7 @@ struct MatrixInterpretation {
   std::vector<std::vector<Matrix>> matrices;  // [f][argument]
 };
 
-struct AffineForm {
-  Vector constant;
-  std::map<VarId, Matrix> matrices;
-};
+using AffineForm = MatrixForm;
 
 // Returns: true iff the shapes fit the signature and every entry is a natural.
 bool well_formed(const Signature& signature, const MatrixInterpretation& interpretation);
