@@ -12,6 +12,7 @@ constexpr std::int64_t kMinusInfinity = kArcticMinusInfinity;
 struct ArcticNaturals {
   static constexpr std::int64_t zero = kMinusInfinity;
   static constexpr std::int64_t one = 0;
+  static bool contains(std::int64_t v) { return v >= 0 || v == kMinusInfinity; }
   // Changes: target = max(target, a + b). Returns: false on overflow.
   static bool fuse(std::int64_t& target, std::int64_t a, std::int64_t b) {
     if (a == kMinusInfinity || b == kMinusInfinity) return true;
@@ -57,10 +58,6 @@ bool compare(const TermBank& bank, const ArcticInterpretation& interpretation, T
   return true;
 }
 
-bool arctic_natural(std::int64_t v) {
-  return v >= 0 || v == kMinusInfinity;
-}
-
 bool somewhere_finite(const Vector& constant, const std::vector<Matrix>& matrices) {
   if (constant[0] != kMinusInfinity) return true;
   for (const Matrix& m : matrices)
@@ -71,23 +68,11 @@ bool somewhere_finite(const Vector& constant, const std::vector<Matrix>& matrice
 }  // namespace
 
 bool well_formed(const Signature& signature, const ArcticInterpretation& interpretation) {
-  int n = signature.size(), d = interpretation.dimension;
-  if (d < 1 || static_cast<int>(interpretation.constants.size()) != n ||
-      static_cast<int>(interpretation.matrices.size()) != n)
+  if (!fits<ArcticNaturals>(signature, interpretation.dimension, interpretation.constants,
+                            interpretation.matrices))
     return false;
-  for (SymbolId f = 0; f < n; ++f) {
-    const Vector& c = interpretation.constants[f];
-    if (static_cast<int>(c.size()) != d) return false;
-    for (std::int64_t v : c)
-      if (!arctic_natural(v)) return false;
-    if (static_cast<int>(interpretation.matrices[f].size()) != signature.arity(f)) return false;
-    for (const Matrix& m : interpretation.matrices[f]) {
-      if (static_cast<int>(m.size()) != d * d) return false;
-      for (std::int64_t v : m)
-        if (!arctic_natural(v)) return false;
-    }
-    if (!somewhere_finite(c, interpretation.matrices[f])) return false;
-  }
+  for (SymbolId f = 0; f < signature.size(); ++f)
+    if (!somewhere_finite(interpretation.constants[f], interpretation.matrices[f])) return false;
   return true;
 }
 

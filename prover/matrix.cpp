@@ -10,6 +10,7 @@ namespace {
 struct Naturals {
   static constexpr std::int64_t zero = 0;
   static constexpr std::int64_t one = 1;
+  static bool contains(std::int64_t v) { return v >= 0; }
   // Changes: target += a * b. Returns: false on overflow.
   static bool fuse(std::int64_t& target, std::int64_t a, std::int64_t b) {
     std::int64_t product;
@@ -41,23 +42,8 @@ bool compare(const TermBank& bank, const MatrixInterpretation& interpretation, T
 }  // namespace
 
 bool well_formed(const Signature& signature, const MatrixInterpretation& interpretation) {
-  int n = signature.size(), d = interpretation.dimension;
-  if (d < 1 || static_cast<int>(interpretation.constants.size()) != n ||
-      static_cast<int>(interpretation.matrices.size()) != n)
-    return false;
-  for (SymbolId f = 0; f < n; ++f) {
-    const Vector& c = interpretation.constants[f];
-    if (static_cast<int>(c.size()) != d) return false;
-    for (std::int64_t v : c)
-      if (v < 0) return false;
-    if (static_cast<int>(interpretation.matrices[f].size()) != signature.arity(f)) return false;
-    for (const Matrix& m : interpretation.matrices[f]) {
-      if (static_cast<int>(m.size()) != d * d) return false;
-      for (std::int64_t v : m)
-        if (v < 0) return false;
-    }
-  }
-  return true;
+  return fits<Naturals>(signature, interpretation.dimension, interpretation.constants,
+                        interpretation.matrices);
 }
 
 std::optional<AffineForm> evaluate(const TermBank& bank, const MatrixInterpretation& interpretation,

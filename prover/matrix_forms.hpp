@@ -6,8 +6,9 @@
 // forms of the ti by matrix-vector and matrix-matrix products in the semiring. A variable denotes
 // the identity matrix and the zero vector. Only the scalar operation differs between the two
 // semirings, so it is the one parameter: Semiring::zero and Semiring::one are the neutral
-// elements, and Semiring::fuse(target, a, b) sets target = target (+) a (x) b and returns false
-// on overflow, which fails the evaluation.
+// elements, Semiring::fuse(target, a, b) sets target = target (+) a (x) b and returns false
+// on overflow, which fails the evaluation, and Semiring::contains(v) tells the carrier's
+// entries apart from other numbers.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,28 @@ bool fuse_matrix_product(Matrix& target, const Matrix& a, const Matrix& b, int d
 }
 
 }  // namespace MatrixForms
+
+// Returns: true iff d >= 1, every symbol of signature has a constant vector of d entries and a
+// d x d matrix per argument, and every entry is in the semiring's carrier.
+template <class Semiring>
+bool fits(const Signature& signature, int d, const std::vector<Vector>& constants,
+          const std::vector<std::vector<Matrix>>& matrices) {
+  int n = signature.size();
+  if (d < 1 || static_cast<int>(constants.size()) != n || static_cast<int>(matrices.size()) != n)
+    return false;
+  auto all_in_carrier = [](const std::vector<std::int64_t>& entries) {
+    for (std::int64_t v : entries)
+      if (!Semiring::contains(v)) return false;
+    return true;
+  };
+  for (SymbolId f = 0; f < n; ++f) {
+    if (static_cast<int>(constants[f].size()) != d || !all_in_carrier(constants[f])) return false;
+    if (static_cast<int>(matrices[f].size()) != signature.arity(f)) return false;
+    for (const Matrix& m : matrices[f])
+      if (static_cast<int>(m.size()) != d * d || !all_in_carrier(m)) return false;
+  }
+  return true;
+}
 
 // Needs: constants[f] of d entries and matrices[f] of one d x d matrix per argument of f, for
 // every symbol f of t. Returns: the form of t, or nothing on overflow.
