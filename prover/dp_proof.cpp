@@ -5,6 +5,9 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
+#include <string>
+#include <tuple>
 
 #include "dependency_pairs.hpp"
 #include "overloaded.hpp"
@@ -32,6 +35,81 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
     if (*s != *t) strict.push_back(p);
   }
   return strict;
+}
+
+// The size-change principle, checked apart from its search: a graph is its first and last pair,
+// its numbers of rows and columns and its arcs row by row, '.' for none, '=' for equal arguments
+// and '>' for a proper subterm. The characters are ordered as the arcs are, so a composed arc is
+// the least of the two on a path and the greatest over all paths.
+using SizeGraph = std::tuple<int, int, std::size_t, std::size_t, std::string>;
+
+bool occurs_in(const TermBank& bank, TermId part, TermId whole) {
+  std::vector<TermId> todo{whole};
+  while (!todo.empty()) {
+    TermId t = todo.back();
+    todo.pop_back();
+    if (t == part) return true;
+    if (!bank.is_variable(t))
+      for (TermId a : bank.args(t)) todo.push_back(a);
+  }
+  return false;
+}
+
+SizeGraph size_graph(const DpProblem& problem, int p) {
+  const TermBank& bank = problem.trs.bank;
+  auto from = bank.args(problem.pairs[p].lhs), to = bank.args(problem.pairs[p].rhs);
+  std::string arcs;
+  for (TermId s : from)
+    for (TermId t : to) arcs += s == t ? '=' : occurs_in(bank, t, s) ? '>' : '.';
+  return {p, p, from.size(), to.size(), arcs};
+}
+
+SizeGraph compose(const SizeGraph& g, const SizeGraph& h) {
+  const auto& [first, middle, rows, inner, left] = g;
+  const auto& [next, last, inner_again, columns, right] = h;
+  std::string arcs(rows * columns, '.');
+  for (std::size_t i = 0; i < rows; ++i)
+    for (std::size_t k = 0; k < columns; ++k)
+      for (std::size_t j = 0; j < inner && j < inner_again; ++j) {
+        char a = left[i * inner + j], b = right[j * columns + k];
+        char arc = a == '.' || b == '.' ? '.' : std::max(a, b);
+        arcs[i * columns + k] = std::max(arcs[i * columns + k], arc);
+      }
+  return {first, last, rows, columns, arcs};
+}
+
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const SizeChange& step) {
+  auto follows = [&](int from, int to) {
+    const auto& next = problem.successors[from];
+    return std::find(next.begin(), next.end(), to) != next.end();
+  };
+  std::set<SizeGraph> singles, closure;
+  for (int p : component) singles.insert(size_graph(problem, p));
+  closure = singles;
+  std::set<SizeGraph> frontier = singles;
+  while (!frontier.empty()) {
+    std::set<SizeGraph> longer;
+    for (const SizeGraph& g : frontier)
+      for (const SizeGraph& h : singles) {
+        if (!follows(std::get<1>(g), std::get<0>(h))) continue;
+        SizeGraph gh = compose(g, h);
+        if (!closure.insert(gh).second) continue;
+        if (closure.size() > step.graphs) return std::nullopt;
+        longer.insert(gh);
+      }
+    frontier = std::move(longer);
+  }
+  if (closure.size() != step.graphs) return std::nullopt;
+  for (const SizeGraph& g : closure) {
+    const auto& [first, last, rows, columns, arcs] = g;
+    if (!follows(last, first) || compose(g, g) != g) continue;
+    bool strict_loop = false;
+    for (std::size_t i = 0; i < rows && i < columns; ++i)
+      strict_loop |= arcs[i * columns + i] == '>';
+    if (!strict_loop) return std::nullopt;
+  }
+  return component;
 }
 
 // The check shared by every reduction pair: the usable rules (with respect to the arguments the
@@ -178,6 +256,10 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
               if (pi.projection[f] >= 0)
                 text += " pi(" + sig.name(f) + ") = " + std::to_string(pi.projection[f] + 1);
             return text;
+          },
+          [&](const SizeChange& closure) {
+            return "size-change principle with the subterm relation, " +
+                   std::to_string(closure.graphs) + " graph(s) in the closure";
           },
           [&](const LinearPair& pair) {
             return "reduction pair, linear interpretation\n    " +

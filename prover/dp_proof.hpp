@@ -2,9 +2,9 @@
 //
 // A proof is a list of steps, each naming a cyclic component of pairs (by pair index) and a
 // processor with its parameters: a projection for the subterm criterion (one argument index per
-// tuple symbol), or a reduction pair over the extended signature: a linear interpretation, an
-// LPO or a KBO with argument filtering, a matrix interpretation, a quadratic polynomial one or
-// an arctic one.
+// tuple symbol), the size-change principle, or a reduction pair over the extended signature: a
+// linear interpretation, an LPO or a KBO with argument filtering, a matrix interpretation, a
+// quadratic polynomial one or an arctic one.
 //
 // check_dp_proof rebuilds the pairs and the graph from the rules, then works through the
 // components like the search did: for each cyclic component it looks up the step for exactly
@@ -15,6 +15,11 @@
 //
 // Subterm criterion: with a projection pi, if pi(s) is a superterm of pi(t) for every pair of a
 // component, the pairs with a proper superterm can be removed (no rule constraints needed).
+//
+// Size-change principle: the whole component goes when every idempotent graph of a cycle in the
+// closure of its size-change graphs (subterm relation between arguments) has a strict arc from
+// an argument to itself (see size_change.hpp). The checker builds the graphs and the closure
+// again in its own way and requires the closure to have the number of graphs the step states.
 #pragma once
 
 #include <optional>
@@ -53,8 +58,11 @@ struct QuadraticPair {
 struct ArcticPair {
   ArcticInterpretation arctic;  // over the extended signature
 };
-using DpTechnique = std::variant<SubtermProjection, LinearPair, FilteredLpoPair, FilteredKboPair,
-                                 MatrixPair, QuadraticPair, ArcticPair>;
+struct SizeChange {
+  std::size_t graphs = 0;  // how many graphs the closure holds
+};
+using DpTechnique = std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair,
+                                 FilteredKboPair, MatrixPair, QuadraticPair, ArcticPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

@@ -9,6 +9,7 @@
 #include "formula.hpp"
 #include "matrix_search.hpp"
 #include "poly_search.hpp"
+#include "size_change.hpp"
 #include "term_ops.hpp"
 
 namespace Termination {
@@ -106,7 +107,7 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
 
 namespace {
 
-constexpr int kProcessors = 7;
+constexpr int kProcessors = 8;
 
 // Returns: the step that processor number k (in the order they are tried) finds, or nothing.
 std::optional<DpStep> run_processor(int k, const DpProblem& problem,
@@ -115,14 +116,16 @@ std::optional<DpStep> run_processor(int k, const DpProblem& problem,
     case 0:
       return find_subterm_criterion(problem, component, deadline);
     case 1:
-      return find_reduction_pair(problem, component, PolyShape{1, 1, false}, deadline);
+      return find_size_change(problem, component, deadline);
     case 2:
-      return find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline);
+      return find_reduction_pair(problem, component, PolyShape{1, 1, false}, deadline);
     case 3:
-      return find_filtered_lpo_pair(problem, component, deadline);
+      return find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline);
     case 4:
-      return find_reduction_pair(problem, component, PolyShape{2, 3, false}, deadline);
+      return find_filtered_lpo_pair(problem, component, deadline);
     case 5:
+      return find_reduction_pair(problem, component, PolyShape{2, 3, false}, deadline);
+    case 6:
       return find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
     default:
       return find_matrix_pair(problem, component, MatrixShape{2, 2, 2, false}, deadline);

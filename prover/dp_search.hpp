@@ -3,9 +3,10 @@
 //
 // Each component first meets the subterm criterion (a SAT problem over one-hot choices of a
 // projection per tuple symbol: every pair needs pi(s) to contain pi(t), at least one properly),
-// then reduction pairs from linear interpretations of growing size over its usable rules. A
-// processor that removes pairs leaves the cyclic components of the rest on the work list; a
-// component that no processor shrinks ends the search without a proof. The steps found form a
+// then the size-change principle (size_change.hpp), then reduction pairs from linear
+// interpretations of growing size over its usable rules. A processor that removes pairs leaves
+// the cyclic components of the rest on the work list; a component that no processor shrinks ends
+// the search without a proof. The steps found form a
 // DpProof for the checker.
 #pragma once
 

@@ -148,10 +148,12 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int subterm = 0, linear = 0, lpo = 0, kbo = 0, matrix = 0, quadratic = 0, arctic = 0;
+            int subterm = 0, size_change = 0, linear = 0, lpo = 0, kbo = 0, matrix = 0,
+                quadratic = 0, arctic = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
+                             [&](const SizeChange&) { ++size_change; },
                              [&](const LinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
                              [&](const FilteredKboPair&) { ++kbo; },
@@ -162,6 +164,9 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                          s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
                    std::to_string(subterm) + " by the subterm criterion, " +
+                   (size_change > 0
+                        ? std::to_string(size_change) + " by the size-change principle, "
+                        : "") +
                    std::to_string(linear) + " by linear interpretations, " + std::to_string(lpo) +
                    " by LPO with argument filtering, " +
                    (kbo > 0 ? std::to_string(kbo) + " by KBO with argument filtering, " : "") +

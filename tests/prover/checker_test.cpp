@@ -6,6 +6,7 @@
 #include "overloaded.hpp"
 #include "parser.hpp"
 #include "proof.hpp"
+#include "size_change.hpp"
 #include "term_ops.hpp"
 
 namespace Termination {
@@ -36,6 +37,13 @@ TEST(DependencyPairs, PairsAndGraph) {
   EXPECT_TRUE(usable_rules(problem, {0}).empty());
 }
 
+// Returns: the cyclic components of all the pairs of problem.
+std::vector<std::vector<int>> all_components(const DpProblem& problem) {
+  std::vector<int> all(problem.pairs.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+  return cyclic_components(problem, all);
+}
+
 TEST(DependencyPairs, GraphEstimateRunsBothWays) {
   // f#(c) -> f#(g(a)): forwards g(a) may become anything, but nothing rewrites to c unless a
   // right side unifies with it (or some rule collapses).
@@ -54,9 +62,7 @@ TEST(DependencyPairs, GraphEstimateRunsBothWays) {
     Trs trs = parse_problem(c.text);
     DpProblem problem = make_dp_problem(trs);
     ASSERT_EQ(to_string(problem.trs, problem.pairs[0].rhs).rfind("f#(", 0), 0u);
-    std::vector<int> all(problem.pairs.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    EXPECT_EQ(!cyclic_components(problem, all).empty(), c.cyclic);
+    EXPECT_EQ(!all_components(problem).empty(), c.cyclic);
   }
 }
 
@@ -87,6 +93,7 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](SubtermProjection& pi) {
                      for (int& p : pi.projection) p = -1;  // no projection at all
                    },
+                   [](SizeChange& closure) { ++closure.graphs; },  // a closure of other size
                    [](LinearPair& pair) {
                      for (auto& c : pair.interpretation.constants) c = 0;
                    },
@@ -161,6 +168,49 @@ TEST(DependencyPairs, NoNarrowingOfNonLinearOrUnifyingRightSides) {
     EXPECT_NE(std::find(plain.begin(), plain.end(), kept), plain.end()) << kept;
     EXPECT_NE(std::find(narrowed.begin(), narrowed.end(), kept), narrowed.end()) << kept;
   }
+}
+
+TEST(SizeChange, SettlesComponentsTheSubtermCriterionCannot) {
+  // p#(s(x),y) -> p#(y,x): no single argument shrinks, but every second step shrinks both.
+  // q#(x,s(y)) -> q#(s(y),x) with q#(s(x),y) -> q#(x,y): the cycle of the first pair alone has
+  // an idempotent graph without a strict arc (it swaps back), so nothing is removed.
+  struct Case {
+    const char* text;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"(VAR x y)\n(RULES \np(s(x),y) -> p(y,x))", true},
+      {"(VAR x y z)\n(RULES \nr(x,s(y),z) -> r(y,z,x)\nr(s(x),y,z) -> r(z,x,y))", true},
+      {"(VAR x y)\n(RULES \nq(x,s(y)) -> q(s(y),x)\nq(s(x),y) -> q(x,y))", false},
+      {"(VAR x y)\n(RULES \np(s(x),y) -> p(y,y))", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Trs trs = parse_problem(c.text);
+    DpProblem problem = make_dp_problem(trs);
+    auto components = all_components(problem);
+    ASSERT_EQ(components.size(), 1u);
+    EXPECT_FALSE(find_subterm_criterion(problem, components[0], Deadline(5000)));
+    auto step = find_size_change(problem, components[0], Deadline(5000));
+    EXPECT_EQ(step.has_value(), c.removed);
+    // The checker recomputes the closure on its own, whatever size the step claims.
+    for (std::size_t graphs = 1; graphs < 40; ++graphs) {
+      DpStep claimed{components[0], SizeChange{graphs}};
+      bool genuine = step && std::get<SizeChange>(step->technique).graphs == graphs;
+      EXPECT_EQ(step_removes(problem, claimed).has_value(), genuine) << graphs;
+    }
+  }
+}
+
+TEST(SizeChange, ProofsAreCheckedAndDoctoredOnesRefused) {
+  Trs trs = parse_problem("(VAR x y)\n(RULES \np(s(x),y) -> p(y,x))");
+  auto proof = find_dp_proof(trs, Deadline(5000));
+  ASSERT_TRUE(proof);
+  ASSERT_EQ(proof->steps.size(), 1u);
+  ASSERT_TRUE(std::holds_alternative<SizeChange>(proof->steps[0].technique));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  Trs swapped_back = parse_problem("(VAR x y)\n(RULES \np(s(x),y) -> p(y,s(x)))");
+  EXPECT_FALSE(check_dp_proof(swapped_back, *proof));
 }
 
 }  // namespace
