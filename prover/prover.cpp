@@ -35,6 +35,9 @@ constexpr double kRemovalShare = 0.02;
 constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
 constexpr double kLoopShare = 0.01;
+// The technique that found the last proof runs first under no more than this share: a technique
+// with a larger share fails slowly, and the quick loop search should not wait for it.
+constexpr double kPreferredShare = kLpoShare;
 
 Answer yes_answer(Trs& trs, const TerminationProof& proof, const std::string& technique) {
   return Answer{Verdict::Yes, technique, summarize_proof(trs, proof), describe_proof(trs, proof)};
@@ -100,6 +103,57 @@ std::optional<TerminationProof> matrix_proof(const Trs& trs, const Deadline& dea
   return std::nullopt;
 }
 
+// Where a technique of the table runs: on the question's rules, on their uncurried form, or not
+// at all.
+enum class Form { Given, Uncurried, Skip };
+
+// One technique of the strategy: a proof search (finder), or a loop search when there is none.
+struct Technique {
+  const char* name;    // in the trace and the statistics
+  const char* answer;  // in the answers it gives
+  double share;
+  Prover::Finder finder;
+  Form plain;                         // where it runs on a system that is not applicative
+  Form applicative;                   // where it runs on an applicative system
+  LoopSearchLimits loop_limits = {};  // of a loop search
+};
+
+// The techniques in the order they are tried. The path orders and the quick loop search settle
+// most questions in a few milliseconds. The dependency pairs come next; the techniques after
+// them fail slowly, and the long loop search costs less than their failures, which the questions
+// left here that do not terminate would pay for. On an applicative system the orderings see the
+// arities only on the uncurried form (uncurry.hpp), whose derivation the checker repeats before
+// it looks at the proof; of the techniques on the applicative form only the path orders and the
+// dependency pairs still pay (its pairs differ from those of the uncurried system).
+const Technique kTechniques[] = {
+    {"lpo", "lpo", kLpoShare, lpo_proof, Form::Given, Form::Given},
+    {"kbo", "kbo", kKboShare, kbo_proof, Form::Given, Form::Given},
+    {"rpo", "rpo", kRpoShare, rpo_proof, Form::Given, Form::Given},
+    {"quick loop", "loop", kQuickLoopShare, nullptr, Form::Given, Form::Given,
+     LoopSearchLimits::quick()},
+    {"lpo", "lpo", kLpoShare, lpo_proof, Form::Skip, Form::Uncurried},
+    {"kbo", "kbo", kKboShare, kbo_proof, Form::Skip, Form::Uncurried},
+    {"rpo", "rpo", kRpoShare, rpo_proof, Form::Skip, Form::Uncurried},
+    {"dp", "dp", kDpShare, dp_proof, Form::Given, Form::Uncurried},
+    {"dp", "dp", kDpShare, dp_proof, Form::Skip, Form::Given},
+    {"loop search", "loop", kLoopShare, nullptr, Form::Given, Form::Given,
+     LoopSearchLimits::thorough()},
+    {"poly", "poly", kPolyShare, poly_proof, Form::Given, Form::Uncurried},
+    {"matrix", "matrix", kMatrixShare, matrix_proof, Form::Given, Form::Uncurried},
+    {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Uncurried},
+    {"matrix removal", "removal", kMatrixRemovalShare, matrix_removal_proof, Form::Given,
+     Form::Uncurried}};
+constexpr std::size_t kTechniqueCount = std::size(kTechniques);
+
+Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {
+  return uncurrying ? technique.applicative : technique.plain;
+}
+
+// Returns: name as it is written for a technique run on the uncurried form.
+std::string uncurried_name(const char* name) {
+  return std::string("uncurry+") + name;
+}
+
 // Returns: the rules of trs as text in a fixed order, the same for every ordering of the same
 // rules, or "" when they are too large to be worth remembering.
 std::string question_key(const Trs& trs) {
@@ -120,7 +174,8 @@ constexpr std::size_t kMaybeQuestions = 4096;
 
 }  // namespace
 
-void Prover::note(const char* technique, Deadline::Clock::time_point start, const char* outcome) {
+void Prover::note(const std::string& technique, Deadline::Clock::time_point start,
+                  const char* outcome) {
   if (!trace_ && !statistics_) return;
   std::chrono::duration<double, std::milli> took = Deadline::Clock::now() - start;
   if (statistics_) statistics_->record_attempt(technique, outcome, took.count());
@@ -176,7 +231,6 @@ Answer Prover::search_unanswered(Trs& trs, const Deadline& deadline) {
 
 Answer Prover::search(Trs& trs, const Deadline& deadline) {
   Answer answer;
-  tried_first_ = nullptr;
   if (trs.rules.empty())
     return Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
   if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness))
@@ -187,44 +241,45 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   note("cache", cache_start, cached ? "found" : "failed");
   if (cached) return answer;
   if (try_removal_hint(trs, deadline, answer)) return answer;
-  tried_first_ = nullptr;
   dp_trace = trace_;
   dp_memory = &dp_memory_;
-  // The technique that found the last proof goes first, but a technique with a larger share than
-  // the path orders fails slowly: it first gets only their share, then the quick loop search,
-  // which settles most non-terminating questions in a few milliseconds, runs before it gets its
-  // whole share in its usual place.
-  const Technique first = preferred_;
-  bool shortened = first.name && first.share > kLpoShare;
-  if (first.name &&
-      prove(trs, deadline, std::min(first.share, kLpoShare), first.name, first.finder, answer)) {
-    preferred_.share = first.share;
+  const std::optional<Uncurrying> uncurrying = uncurry(trs);
+  // The technique that found the last proof goes first, since the questions that follow tend to
+  // need it again; when its share is larger than the preferred one it also keeps its place.
+  const std::optional<std::size_t> first = preferred_;
+  if (first && form_for(kTechniques[*first], uncurrying) != Form::Skip &&
+      attempt(trs, uncurrying, *first, deadline,
+              std::min(kTechniques[*first].share, kPreferredShare), answer))
     return answer;
-  }
-  tried_first_ = shortened ? nullptr : first.finder;
-  if (shortened && disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer))
-    return answer;
-  if (prove(trs, deadline, kLpoShare, "lpo", lpo_proof, answer)) return answer;
-  if (prove(trs, deadline, kKboShare, "kbo", kbo_proof, answer)) return answer;
-  if (prove(trs, deadline, kRpoShare, "rpo", rpo_proof, answer)) return answer;
-  if (!shortened && disprove(trs, deadline, kQuickLoopShare, LoopSearchLimits::quick(), answer))
-    return answer;
-  // On an applicative system the techniques below run on its uncurried form first, where the
-  // orderings see the arities; of the techniques on the applicative form only dependency pairs
-  // still pay (their pairs differ from those of the uncurried system).
-  if (auto uncurrying = uncurry(trs)) {
-    if (prove_uncurried(trs, *uncurrying, deadline, answer) ||
-        prove(trs, deadline, kDpShare, "dp", dp_proof, answer) ||
-        disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer))
-      return answer;
-  } else if (prove_further(trs, deadline, answer)) {
-    return answer;
+  for (std::size_t index = 0; index < kTechniqueCount; ++index) {
+    const Technique& technique = kTechniques[index];
+    if (form_for(technique, uncurrying) == Form::Skip) continue;
+    if (first == index && technique.share <= kPreferredShare) continue;  // had its whole share
+    if (attempt(trs, uncurrying, index, deadline, technique.share, answer)) return answer;
   }
   return Answer{Verdict::Maybe, "none", "no technique succeeded", "no proof found\n"};
 }
 
+bool Prover::attempt(Trs& trs, const std::optional<Uncurrying>& uncurrying, std::size_t index,
+                     const Deadline& deadline, double share, Answer& answer) {
+  const Technique& technique = kTechniques[index];
+  if (!technique.finder) return disprove(trs, deadline, share, index, answer);
+  Form form = form_for(technique, uncurrying);
+  if (form == Form::Uncurried)
+    return prove_uncurried(trs, *uncurrying, index, deadline, share, answer);
+  auto proof = run(trs, deadline, share, technique.name, technique.finder);
+  if (!proof || !accept(trs, *proof, answer, technique.answer)) return false;
+  preferred_ = index;
+  if (std::holds_alternative<RemovalProof>(*proof)) last_removal_ = remember(trs.signature, *proof);
+  if (std::holds_alternative<DpProof>(*proof) || std::holds_alternative<RemovalProof>(*proof))
+    return true;
+  cache_.push_front(remember(trs.signature, *proof));
+  if (cache_.size() > kCacheSize) cache_.pop_back();
+  return true;
+}
+
 std::optional<TerminationProof> Prover::run(const Trs& trs, const Deadline& deadline, double share,
-                                            const char* name, Finder finder) {
+                                            const std::string& name, Finder finder) {
   auto start = Deadline::Clock::now();
   std::optional<TerminationProof> proof;
   try {
@@ -236,20 +291,6 @@ std::optional<TerminationProof> Prover::run(const Trs& trs, const Deadline& dead
   }
   note(name, start, proof ? "found" : "failed");
   return proof;
-}
-
-bool Prover::prove(Trs& trs, const Deadline& deadline, double share, const char* name,
-                   Finder finder, Answer& answer) {
-  if (finder == tried_first_) return false;
-  auto proof = run(trs, deadline, share, name, finder);
-  if (!proof || !accept(trs, *proof, answer, name)) return false;
-  preferred_ = Technique{name, share, finder};
-  if (std::holds_alternative<RemovalProof>(*proof)) last_removal_ = remember(trs.signature, *proof);
-  if (std::holds_alternative<DpProof>(*proof) || std::holds_alternative<RemovalProof>(*proof))
-    return true;
-  cache_.push_front(remember(trs.signature, *proof));
-  if (cache_.size() > kCacheSize) cache_.pop_back();
-  return true;
 }
 
 bool Prover::try_removal_hint(Trs& trs, const Deadline& deadline, Answer& answer) {
@@ -278,61 +319,43 @@ bool Prover::try_removal_hint(Trs& trs, const Deadline& deadline, Answer& answer
   return found && accept(trs, proof, answer, "removal-hint");
 }
 
-bool Prover::prove_further(Trs& trs, const Deadline& deadline, Answer& answer) {
-  // The techniques after the dependency pairs fail slowly; the long loop search costs less than
-  // their failures, which the questions left here that do not terminate would pay for.
-  return prove(trs, deadline, kDpShare, "dp", dp_proof, answer) ||
-         disprove(trs, deadline, kLoopShare, LoopSearchLimits::thorough(), answer) ||
-         prove(trs, deadline, kPolyShare, "poly", poly_proof, answer) ||
-         prove(trs, deadline, kMatrixShare, "matrix", matrix_proof, answer) ||
-         prove(trs, deadline, kRemovalShare, "removal", removal_proof, answer) ||
-         prove(trs, deadline, kMatrixRemovalShare, "removal", matrix_removal_proof, answer);
-}
-
-bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, const Deadline& deadline,
-                             Answer& answer) {
+bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t index,
+                             const Deadline& deadline, double share, Answer& answer) {
+  const Technique& technique = kTechniques[index];
   Trs& system = *uncurrying.system;
-  const std::tuple<const char*, double, Finder> techniques[] = {
-      {"uncurry+lpo", kLpoShare, lpo_proof},
-      {"uncurry+kbo", kKboShare, kbo_proof},
-      {"uncurry+rpo", kRpoShare, rpo_proof},
-      {"uncurry+dp", kDpShare, dp_proof},
-      {"uncurry+poly", kPolyShare, poly_proof},
-      {"uncurry+matrix", kMatrixShare, matrix_proof},
-      {"uncurry+removal", kRemovalShare, removal_proof},
-      {"uncurry+removal", kMatrixRemovalShare, matrix_removal_proof}};
-  for (const auto& [name, share, finder] : techniques) {
-    auto proof = run(system, deadline, share, name, finder);
-    if (!proof) continue;
-    if (!check_uncurrying(trs, uncurrying) || !check_proof(system, *proof)) {
-      ++rejections_;
-      continue;
-    }
-    answer = Answer{Verdict::Yes, name, "uncurried, then " + summarize_proof(system, *proof),
-                    "the applicative rules uncurried:\n" + describe_proof(system, *proof)};
-    return true;
+  std::string name = uncurried_name(technique.name);
+  auto proof = run(system, deadline, share, name, technique.finder);
+  if (!proof) return false;
+  if (!check_uncurrying(trs, uncurrying) || !check_proof(system, *proof)) {
+    ++rejections_;
+    return false;
   }
-  return false;
+  preferred_ = index;
+  answer = Answer{Verdict::Yes, uncurried_name(technique.answer),
+                  "uncurried, then " + summarize_proof(system, *proof),
+                  "the applicative rules uncurried:\n" + describe_proof(system, *proof)};
+  return true;
 }
 
-bool Prover::disprove(Trs& trs, const Deadline& deadline, double share,
-                      const LoopSearchLimits& limits, Answer& answer) {
+bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::size_t index,
+                      Answer& answer) {
+  const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
   std::optional<LoopWitness> loop;
   try {
     Deadline limit = deadline.share(share);
     DeadlineScope scope(limit);
-    loop = find_loop(trs, limit, limits);
+    loop = find_loop(trs, limit, technique.loop_limits);
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
-  note("loop search", start, loop ? "found" : "failed");
+  note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
   if (!check_loop(trs, *loop)) {
     ++rejections_;
     return false;
   }
-  answer = no_answer(trs, *loop, "loop");
+  answer = no_answer(trs, *loop, technique.answer);
   loops_.remember(trs, *loop);
   return true;
 }

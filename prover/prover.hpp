@@ -5,14 +5,15 @@
 // earlier questions (korvath asks about rule sets that differ by a rule or two from earlier ones,
 // so an old loop or ordering usually still works and re-checking it costs microseconds); the
 // removal steps of the last rule-removal proof that still hold, with a short dependency-pair
-// search for the rules they leave; the technique that found the last proof, since the questions
-// that follow tend to need it again (under no more than the share of a path order when its own
-// share is larger, followed by a short loop search, so that it cannot delay a quick loop); LPO
-// and KBO; a short loop search; the dependency-pair framework; a longer loop search, which costs
-// less than the slow failures of the techniques after it; linear polynomial and matrix
-// interpretations; rule removal. On an applicative system the techniques from the dependency pairs
-// to rule removal run on the uncurried system (uncurry.hpp), whose derivation the checker repeats
-// before it looks at the proof. A question that was answered maybe is answered maybe again at once.
+// search for the rules they leave; then one table of techniques (prover.cpp), each with its share
+// of the budget and the form of the system it runs on: LPO, KBO and RPO; a short loop search;
+// the dependency-pair framework; a longer loop search, which costs less than the slow failures of
+// the techniques after it; interpretations; rule removal. On an applicative system most of them
+// run on the uncurried system (uncurry.hpp), whose derivation the checker repeats before it looks
+// at the proof. The technique that found the last proof goes first, since the questions that
+// follow tend to need it again, under no more than a path order's share (a technique with a
+// larger share fails slowly and keeps its place with its whole share). A question that was
+// answered maybe is answered maybe again at once.
 // Each technique runs under its own share of the budget, so a question that nothing settles is
 // given up after a fraction of the budget. A technique proposes a proof object; the independent
 // checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
@@ -20,8 +21,10 @@
 // checker_rejections so that tests catch the bug behind it.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -49,27 +52,27 @@ class Prover {
   // Returns: how many proposed proofs the checker has refused so far (always 0 without bugs).
   int checker_rejections() const { return rejections_; }
 
+  using Finder = std::optional<TerminationProof> (*)(const Trs&, const Deadline&);
+
  private:
   Answer search(Trs& trs, const Deadline& deadline);
-  using Finder = std::optional<TerminationProof> (*)(const Trs&, const Deadline&);
   // Returns: what finder found under its share of the budget. Throws: TimeUp when the whole
   // budget is spent.
   std::optional<TerminationProof> run(const Trs& trs, const Deadline& deadline, double share,
-                                      const char* name, Finder finder);
-  // Changes: answer, on success. Returns: true iff the techniques after the quick ones
-  // (dependency pairs, the long loop search, interpretations, rule removal) found a proof that
-  // the checker accepts or a loop that replays.
-  bool prove_further(Trs& trs, const Deadline& deadline, Answer& answer);
-  // Needs: uncurrying made from trs. Changes: answer, on success. Returns: true iff the proving
-  // techniques, run on the uncurried system, found a proof that the checker accepts for trs.
-  bool prove_uncurried(Trs& trs, const Uncurrying& uncurrying, const Deadline& deadline,
-                       Answer& answer);
-  // Changes: answer, on success. Returns: true iff finder, run under its share of the budget,
-  // found a proof that the checker accepts.
-  bool prove(Trs& trs, const Deadline& deadline, double share, const char* name, Finder finder,
-             Answer& answer);
-  // Changes: answer, on success. Returns: true iff the loop search found a loop that replays.
-  bool disprove(Trs& trs, const Deadline& deadline, double share, const LoopSearchLimits& limits,
+                                      const std::string& name, Finder finder);
+  // Needs: uncurrying made from trs. Changes: answer, on success. Returns: true iff technique
+  // index of the table, run under share on the form of trs the table gives it, found a proof
+  // that the checker accepts for trs or a loop that replays on trs.
+  bool attempt(Trs& trs, const std::optional<Uncurrying>& uncurrying, std::size_t index,
+               const Deadline& deadline, double share, Answer& answer);
+  // Needs: uncurrying made from trs; technique index a proof search. Changes: answer, on
+  // success. Returns: true iff it found a proof of the uncurried system that the checker accepts
+  // for trs.
+  bool prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t index,
+                       const Deadline& deadline, double share, Answer& answer);
+  // Needs: technique index a loop search. Changes: answer, on success. Returns: true iff it
+  // found a loop that replays.
+  bool disprove(Trs& trs, const Deadline& deadline, double share, std::size_t index,
                 Answer& answer);
   bool accept(Trs& trs, const TerminationProof& proof, Answer& answer, const std::string& tech);
   bool try_cache(Trs& trs, Answer& answer);
@@ -80,7 +83,7 @@ class Prover {
   // Returns: the search: memory of the maybe answers, then the techniques.
   Answer search_unanswered(Trs& trs, const Deadline& deadline);
 
-  void note(const char* technique, Deadline::Clock::time_point start, const char* outcome);
+  void note(const std::string& technique, Deadline::Clock::time_point start, const char* outcome);
 
   std::ostream* trace_;
   Statistics* statistics_;
@@ -89,14 +92,8 @@ class Prover {
   std::optional<CachedProof> last_removal_;
   DpMemory dp_memory_;
   std::unordered_set<std::string> maybe_questions_;
-  // The technique that found the last proof, tried first on the next question.
-  struct Technique {
-    const char* name = nullptr;
-    double share = 0;
-    Finder finder = nullptr;
-  };
-  Technique preferred_;
-  Finder tried_first_ = nullptr;  // the preferred technique, once tried on this question
+  // The row of the technique table that found the last proof, tried first on the next question.
+  std::optional<std::size_t> preferred_;
   int rejections_ = 0;
 };
 
