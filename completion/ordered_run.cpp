@@ -184,6 +184,18 @@ class Engine {
     queue_.push(Queued{size, age_++, std::move(pair), critical});
   }
 
+  // A new critical pair is weighed by the size of its normal forms in the current system (what it
+  // would add if selected now), and left out when they are equal: joinable now, it stays joinable
+  // by the same steps, and the final check recomputes every critical pair anyway.
+  void push_critical(Pair pair) {
+    std::vector<Derivation::Step> ignored;
+    const Term s = rewriter().normalize(pair.start, ignored);
+    const Term t = rewriter().normalize(pair.end(), ignored);
+    if (s == t) return;
+    const long size = s.size() + t.size();
+    queue_.push(Queued{size, age_++, std::move(pair), true});
+  }
+
   // A critical pair of an entry that has left the system: the entry comes back reduced, with
   // critical pairs of its own, so this one is redundant (the final check does not rely on it).
   bool orphan(const Pair& pair) const {
@@ -326,7 +338,7 @@ class Engine {
         if (other.fact == own.fact) continue;
         overlaps_apart(other, own, system_.order, true, found);
       }
-    for (Pair& p : found) push(std::move(p), true);
+    for (Pair& p : found) push_critical(std::move(p));
   }
 
   // Moves the entries that reducer can rewrite back into the queue.
