@@ -8,6 +8,7 @@
 // from its own fact, so its proof stays a chain of earlier facts.
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <queue>
 #include <unordered_set>
 
@@ -33,10 +34,40 @@ struct Queued {
   Pair pair;
   bool critical;  // a critical pair, whose two facts are the steps of its chain
 };
-struct LaterFirst {
-  bool operator()(const Queued& a, const Queued& b) const {
-    return a.size != b.size ? a.size > b.size : a.age > b.age;
+
+// Every this many selections the oldest pair is taken instead of the smallest, so that a large
+// pair cannot wait forever behind a stream of small ones.
+constexpr long kOldestEvery = 6;
+
+// The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
+// the oldest.
+class Work {
+ public:
+  bool empty() const { return pending_.empty(); }
+
+  void push(Queued item) {
+    by_size_.push({item.size, item.age});
+    pending_.emplace(item.age, std::move(item));
   }
+
+  // needs: !empty().
+  Queued take() {
+    auto chosen = pending_.begin();
+    if (++selections_ % kOldestEvery != 0) {
+      while (!pending_.count(by_size_.top().second)) by_size_.pop();
+      chosen = pending_.find(by_size_.top().second);
+      by_size_.pop();
+    }
+    Queued item = std::move(chosen->second);
+    pending_.erase(chosen);
+    return item;
+  }
+
+ private:
+  using Key = std::pair<long, long>;  // size, age
+  std::map<long, Queued> pending_;    // by age
+  std::priority_queue<Key, std::vector<Key>, std::greater<Key>> by_size_;
+  long selections_ = 0;
 };
 
 struct Goal {
@@ -147,8 +178,7 @@ class Engine {
     decide_goals();
     for (;;) {
       if (queue_.empty() && !refill()) break;
-      Queued top = queue_.top();
-      queue_.pop();
+      Queued top = queue_.take();
       if (top.critical && orphan(top.pair)) continue;
       if (process(top.pair)) decide_goals();
     }
@@ -410,7 +440,7 @@ class Engine {
   System system_;
   std::vector<Derivation::Fact> facts_;
   std::vector<long> axiom_facts_;
-  std::priority_queue<Queued, std::vector<Queued>, LaterFirst> queue_;
+  Work queue_;
   long age_ = 0;
   long facts_at_last_check_ = -1;
   std::vector<bool> live_;       // by fact: an entry of the system
