@@ -76,11 +76,23 @@ void build_graph(DpProblem& problem) {
   }
 }
 
-bool linear(const TermBank& bank, TermId t) {
-  std::vector<VarId> vars = variables_of(bank, t);
-  for (VarId v : vars)
-    if (count_variable(bank, t, v) > 1) return false;
-  return true;
+// Returns: t with every occurrence of a variable that occurs more than once replaced by a fresh
+// variable of its own (t itself when it is linear).
+TermId linearized(TermBank& bank, TermId t, const std::vector<VarId>& repeated) {
+  if (bank.is_variable(t)) {
+    bool again = std::find(repeated.begin(), repeated.end(), bank.variable_of(t)) != repeated.end();
+    return again ? bank.variable(bank.fresh_variable()) : t;
+  }
+  std::vector<TermId> args = bank.copy_args(t);
+  for (TermId& a : args) a = linearized(bank, a, repeated);
+  return bank.apply(bank.symbol_of(t), args);
+}
+
+TermId linearized(TermBank& bank, TermId t) {
+  std::vector<VarId> repeated;
+  for (VarId v : variables_of(bank, t))
+    if (count_variable(bank, t, v) > 1) repeated.push_back(v);
+  return repeated.empty() ? t : linearized(bank, t, repeated);
 }
 
 bool unifies_with_a_left_side(Trs& trs, TermId t, const std::vector<Rule>& pairs) {
@@ -112,9 +124,9 @@ void narrow_pairs(DpProblem& problem) {
   std::vector<Rule> original = problem.pairs;
   for (const Rule& pair : original) {
     std::vector<Rule>& current = problem.pairs;
-    if (!linear(problem.trs.bank, pair.rhs)) continue;
-    if (unifies_with_a_left_side(problem.trs, pair.rhs, current)) continue;
-    std::vector<Rule> replacement = narrowings(problem.trs, pair);
+    Rule linear{pair.lhs, linearized(problem.trs.bank, pair.rhs)};
+    if (unifies_with_a_left_side(problem.trs, linear.rhs, current)) continue;
+    std::vector<Rule> replacement = narrowings(problem.trs, linear);
     if (replacement.size() > kMaxNarrowings) continue;
     auto it = std::find_if(current.begin(), current.end(),
                            [&](const Rule& q) { return q.lhs == pair.lhs && q.rhs == pair.rhs; });

@@ -15,13 +15,18 @@
 // Only cycles matter, so the pairs are split into strongly connected components (Tarjan's
 // algorithm); components without a cycle are dropped.
 //
-// Narrowing: a pair s -> t whose right side is linear and unifies with no (renamed) left side of
-// a pair may be replaced by all its narrowings mu(s) -> mu(t[r]q), one for each non-variable
-// position q of t and rule l -> r (renamed) with mu = mgu(t|q, l). In a chain the instance of t
-// must rewrite at least once before it meets the next pair (it cannot equal an instance of a left
-// side); steps inside the instances of its variables can be moved to the previous link because
-// t is linear; so the first step at a position of t is one of the narrowings. Pairs with more
-// than three narrowings are kept as they are; each original pair is narrowed at most once.
+// Narrowing: let t' be t with each occurrence of a variable that occurs more than once in t
+// replaced by a fresh variable of its own (t' is linear, t an instance of it). A pair s -> t
+// whose t' unifies with no (renamed) left side of a pair may be replaced by all its narrowings
+// mu(s) -> mu(t'[r]q), one for each non-variable position q of t' and rule l -> r (renamed) with
+// mu = mgu(t'|q, l). In a chain the instance of t must rewrite at least once before it meets the
+// next pair (it cannot equal an instance of a left side). Steps inside the instance of a
+// variable that occurs once in t can be moved to the previous link (they rewrite the instance of
+// s); the occurrences of a repeated variable may be rewritten apart, and the fresh variables of
+// t' (which do not occur in s) stand for each occurrence's own reduct. So the first step at a
+// position of t' is one of the narrowings, and the term it gives is a reduct of the instance of
+// t, terminating when that one is. Pairs with more than three narrowings are kept as they are;
+// each original pair is narrowed at most once.
 //
 // Usable rules: the rules of every symbol in a right side of the component, closed under the
 // symbols of their right sides. With a reduction pair that is C_e-compatible (c(x,y) >= x and

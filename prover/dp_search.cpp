@@ -108,6 +108,9 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
 namespace {
 
 constexpr int kProcessors = 8;
+// The first processors are cheap: the subterm criterion, the size-change principle and the two
+// narrowest linear pairs.
+constexpr int kCheapProcessors = 4;
 
 // Returns: the step that processor number k (in the order they are tried) finds, or nothing.
 std::optional<DpStep> run_processor(int k, const DpProblem& problem,
@@ -132,35 +135,36 @@ std::optional<DpStep> run_processor(int k, const DpProblem& problem,
   }
 }
 
-// Returns: a step for the component from the processors, the one numbered earlier first.
-// Changes: memory, with the outcome. Throws: TimeUp when the deadline passes.
+// Returns: a step for the component from the first processors, the one numbered earlier first.
+// Changes: memory, with the outcome (a failure only when all processors were tried). Throws:
+// TimeUp when the deadline passes.
 std::optional<DpStep> run_processors(const DpProblem& problem, const std::vector<int>& component,
                                      const Deadline& deadline, DpMemory& memory,
-                                     const std::string& key, int earlier) {
+                                     const std::string& key, int earlier, int processors) {
   if (earlier < kProcessors)
     if (auto step = run_processor(earlier, problem, component, deadline)) {
       memory.remember(key, problem, *step, earlier);
       return step;
     }
-  for (int k = 0; k < kProcessors; ++k) {
+  for (int k = 0; k < processors; ++k) {
     if (k == earlier) continue;
     if (auto step = run_processor(k, problem, component, deadline)) {
       memory.remember(key, problem, *step, k);
       return step;
     }
   }
-  memory.remember_failure(key);
+  if (processors == kProcessors) memory.remember_failure(key);
   return std::nullopt;
 }
 
-// Returns: a step for the component from the processors, the one that settled it before first;
-// nothing at once when none could before. Changes: memory, with the outcome. Throws: TimeUp when
-// the deadline passes, or at once when the processors ran out of time on the component before
+// Returns: a step for the component from the first processors, the one that settled it before
+// first; nothing at once when none could before. Changes: memory, with the outcome. Throws: TimeUp
+// when the deadline passes, or at once when the processors ran out of time on the component before
 // with at least as much time as is left now.
 std::optional<DpStep> settle_component(const DpProblem& problem, const std::vector<int>& component,
-                                       const Deadline& deadline, DpMemory* memory) {
+                                       const Deadline& deadline, DpMemory* memory, int processors) {
   if (!memory) {
-    for (int k = 0; k < kProcessors; ++k)
+    for (int k = 0; k < processors; ++k)
       if (auto step = run_processor(k, problem, component, deadline)) return step;
     return std::nullopt;
   }
@@ -172,16 +176,18 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
   long long left = deadline.cpu_left_ns(), start = Deadline::thread_cpu_ns();
   if (memory->ran_out_before(key, left)) throw TimeUp{};
   try {
-    return run_processors(problem, component, deadline, *memory, key, earlier);
+    return run_processors(problem, component, deadline, *memory, key, earlier, processors);
   } catch (const TimeUp&) {
     memory->remember_time_out(key, Deadline::thread_cpu_ns() - start);
     throw;
   }
 }
 
-std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline& deadline,
-                                     std::ostream* trace, DpMemory* memory) {
-  DpProblem problem = make_dp_problem(trs, narrow);
+// Returns: a proof whose steps come from the first processors, or nothing. Changes: trace, with
+// the pairs of the component that none of them settles when they are all the processors.
+std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow, int processors,
+                                     const Deadline& deadline, std::ostream* trace,
+                                     DpMemory* memory) {
   std::vector<int> all(problem.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
   std::vector<std::vector<int>> work = cyclic_components(problem, all);
@@ -190,9 +196,9 @@ std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
-    auto step = settle_component(problem, component, deadline, memory);
+    auto step = settle_component(problem, component, deadline, memory, processors);
     if (!step) {
-      if (trace)
+      if (trace && processors == kProcessors)
         for (int p : component)
           *trace << "    unsolved pair " << to_string(problem.trs, problem.pairs[p].lhs) << " -> "
                  << to_string(problem.trs, problem.pairs[p].rhs) << "\n";
@@ -206,12 +212,32 @@ std::optional<DpProof> prove_problem(const Trs& trs, bool narrow, const Deadline
   return proof;
 }
 
+// Returns: the pairs of problem as text, one after the other.
+std::string rendered(const DpProblem& problem) {
+  std::string out;
+  for (const Rule& pair : problem.pairs)
+    out += to_string(problem.trs, pair.lhs) + " -> " + to_string(problem.trs, pair.rhs) + "\n";
+  return out;
+}
+
 }  // namespace
 
 std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, std::ostream* trace,
                                      DpMemory* memory) {
-  if (auto proof = prove_problem(trs, false, deadline, trace, memory)) return proof;
-  return prove_problem(trs, true, deadline, trace, memory);
+  // The cheap processors go over the plain and the narrowed pairs before the costly ones go over
+  // either: a component that nothing settles would otherwise take the whole share before the
+  // narrowed pairs are tried.
+  DpProblem plain = make_dp_problem(trs, false);
+  if (auto proof = prove_problem(plain, false, kCheapProcessors, deadline, trace, memory))
+    return proof;
+  DpProblem narrowed = make_dp_problem(trs, true);
+  bool narrowing_changes = rendered(narrowed) != rendered(plain);
+  if (narrowing_changes)
+    if (auto proof = prove_problem(narrowed, true, kCheapProcessors, deadline, trace, memory))
+      return proof;
+  if (auto proof = prove_problem(plain, false, kProcessors, deadline, trace, memory)) return proof;
+  if (!narrowing_changes) return std::nullopt;
+  return prove_problem(narrowed, true, kProcessors, deadline, trace, memory);
 }
 
 }  // namespace Termination

@@ -158,16 +158,42 @@ TEST(DependencyPairs, NarrowingReplacesAPairByItsNarrowings) {
   EXPECT_FALSE(check_dp_proof(trs, not_narrowed));
 }
 
-TEST(DependencyPairs, NoNarrowingOfNonLinearOrUnifyingRightSides) {
-  // f#(h(x),h(x)) is not linear; g#(a) unifies with the left side g#(a).
-  Trs trs =
-      parse_problem("(VAR x y)\n(RULES \nf(s(x),y) -> f(h(x),h(x))\nh(x) -> x\ng(a) -> g(a))");
+TEST(DependencyPairs, NoNarrowingOfRightSidesThatUnifyWithALeftSide) {
+  // f#(x,x) renamed apart is f#(x1,x2), which unifies with f#(s(x),y); g#(a) with g#(a).
+  Trs trs = parse_problem("(VAR x y)\n(RULES \nf(s(x),y) -> f(x,x)\ng(a) -> g(a))");
   auto plain = rendered_pairs(make_dp_problem(trs, false));
   auto narrowed = rendered_pairs(make_dp_problem(trs, true));
-  for (const char* kept : {"f#(s(x),y) -> f#(h(x),h(x))", "g#(a) -> g#(a)"}) {
+  for (const char* kept : {"f#(s(x),y) -> f#(x,x)", "g#(a) -> g#(a)"}) {
     EXPECT_NE(std::find(plain.begin(), plain.end(), kept), plain.end()) << kept;
     EXPECT_NE(std::find(narrowed.begin(), narrowed.end(), kept), narrowed.end()) << kept;
   }
+}
+
+TEST(DependencyPairs, NarrowingRenamesRepeatedVariablesApart) {
+  // The two occurrences of x in f#(h(x),h(x)) may be rewritten apart, so each narrowing keeps
+  // one h(..) with a fresh variable of its own and the other occurrence becomes one too.
+  Trs trs = parse_problem("(VAR x y)\n(RULES \nf(s(x),y) -> f(h(x),h(x))\nh(x) -> x)");
+  auto narrowed = rendered_pairs(make_dp_problem(trs, true));
+  ASSERT_EQ(narrowed.size(), 2u);
+  for (const std::string& pair : narrowed) {
+    SCOPED_TRACE(pair);
+    EXPECT_EQ(pair.rfind("f#(s(x),y) -> f#(", 0), 0u);
+    std::string rhs = pair.substr(pair.find("->"));
+    EXPECT_EQ(rhs.find('x'), std::string::npos);
+    EXPECT_EQ(rhs.find("h("), rhs.rfind("h("));
+  }
+  // quot#(s(x),s(y)) -> quot#(minus(s(x),s(y)),s(y)) needs narrowing: renamed apart, its one
+  // narrowing quot#(s(x),s(y)) -> quot#(minus(x,y1),s(y2)) decreases under a linear pair.
+  Trs quot = parse_problem(
+      "(VAR x y)\n(RULES \nminus(x,0) -> x\nminus(s(x),s(y)) -> minus(x,y)\n"
+      "quot(0,s(y)) -> 0\nquot(s(x),s(y)) -> s(quot(minus(s(x),s(y)),s(y))))");
+  auto proof = find_dp_proof(quot, Deadline(5000));
+  ASSERT_TRUE(proof);
+  EXPECT_TRUE(proof->narrowed);
+  EXPECT_TRUE(check_dp_proof(quot, *proof));
+  DpProof not_narrowed = *proof;
+  not_narrowed.narrowed = false;
+  EXPECT_FALSE(check_dp_proof(quot, not_narrowed));
 }
 
 TEST(SizeChange, SettlesComponentsTheSubtermCriterionCannot) {
