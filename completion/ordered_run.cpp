@@ -37,7 +37,7 @@ struct Queued {
 
 // Every this many selections the oldest pair is taken instead of the smallest, so that a large
 // pair cannot wait forever behind a stream of small ones.
-constexpr long kOldestEvery = 6;
+constexpr long kOldestEvery = 12;
 
 // The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
 // the oldest.
