@@ -9,8 +9,6 @@
 #include "kbo_search.hpp"
 #include "loop_search.hpp"
 #include "lpo_search.hpp"
-#include "matrix_search.hpp"
-#include "poly_search.hpp"
 #include "syntactic.hpp"
 #include "uncurry.hpp"
 
@@ -19,18 +17,18 @@ namespace {
 
 constexpr std::size_t kCacheSize = 8;
 
-// Shares of the budget for each technique, in CPU time. They add up to 8.5%: a question that no
-// technique settles is given up after about 170 ms of CPU time with the default budget of
-// 2000 ms, which korvath prefers to waiting (on the benchmark sample nearly every proof that is
-// found at all is found within 40 ms); a larger budget buys proportionally more effort, and the
-// budget itself stays a hard wall-clock ceiling.
+// Shares of the budget for each technique, in CPU time. Those of the table add up to 9.25%: a
+// question that no technique settles is given up after about 185 ms of CPU time with the default
+// budget of 2000 ms, which korvath prefers to waiting (on the benchmark sample nearly every proof
+// that is found at all is found within 40 ms); a larger budget buys proportionally more effort,
+// and the budget itself stays a hard wall-clock ceiling. A share is cut only where the question
+// streams and the sample show that the proofs it finds come well within it: the dependency pairs,
+// rule removal and the long loop search find proofs and loops near the ends of theirs.
 constexpr double kLpoShare = 0.005;
 constexpr double kKboShare = 0.005;
 constexpr double kRpoShare = 0.005;
 constexpr double kQuickLoopShare = 0.0025;
 constexpr double kDpShare = 0.03;
-constexpr double kPolyShare = 0.0025;
-constexpr double kMatrixShare = 0.005;
 constexpr double kRemovalShare = 0.02;
 constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
@@ -84,65 +82,48 @@ std::optional<TerminationProof> matrix_removal_proof(const Trs& trs, const Deadl
   return std::nullopt;
 }
 
-std::optional<TerminationProof> poly_proof(const Trs& trs, const Deadline& deadline) {
-  PolyConstraints constraints;
-  constraints.strict = trs.rules;
-  for (PolyShape shape : {PolyShape{1, 2, true}, PolyShape{2, 3, true}}) {
-    auto interpretation = find_linear_interpretation(trs, constraints, shape, deadline);
-    if (interpretation) return PolyProof{*interpretation};
-  }
-  return std::nullopt;
-}
-
-std::optional<TerminationProof> matrix_proof(const Trs& trs, const Deadline& deadline) {
-  PolyConstraints constraints;
-  constraints.strict = trs.rules;
-  auto interpretation =
-      find_matrix_interpretation(trs, constraints, MatrixShape{2, 1, 2, true}, deadline);
-  if (interpretation) return MatrixProof{*interpretation};
-  return std::nullopt;
-}
-
 // Where a technique of the table runs: on the question's rules, on their uncurried form, or not
 // at all.
 enum class Form { Given, Uncurried, Skip };
 
-// One technique of the strategy: a proof search (finder), or a loop search when there is none.
+// One technique of the strategy: a proof search (finder), or the loop search when there is none.
 struct Technique {
   const char* name;    // in the trace and the statistics
   const char* answer;  // in the answers it gives
   double share;
   Prover::Finder finder;
-  Form plain;                         // where it runs on a system that is not applicative
-  Form applicative;                   // where it runs on an applicative system
-  LoopSearchLimits loop_limits = {};  // of a loop search
+  Form plain;        // where it runs on a system that is not applicative
+  Form applicative;  // where it runs on an applicative system
 };
 
-// The techniques in the order they are tried. The path orders and the quick loop search settle
-// most questions in a few milliseconds. The dependency pairs come next; the techniques after
-// them fail slowly, and the long loop search costs less than their failures, which the questions
-// left here that do not terminate would pay for. On an applicative system the orderings see the
-// arities only on the uncurried form (uncurry.hpp), whose derivation the checker repeats before
-// it looks at the proof; of the techniques on the applicative form only the path orders and the
-// dependency pairs still pay (its pairs differ from those of the uncurried system).
+// The techniques in the order they are tried. The path orders settle most questions in a few
+// milliseconds. The loop search under a short share (quick loop) finds most loops of the
+// questions that do not terminate (in the question streams four in five, in a few milliseconds)
+// before the dependency pairs would fail on them after their whole share. The dependency pairs
+// come next; the techniques after them fail slowly, and the loop search under a longer share
+// costs less than their failures, which the questions left here that do not terminate would pay
+// for. Direct linear and matrix interpretations are not in the table: no question of the streams
+// or problem of the sample needs them, while every question that nothing settles paid their
+// shares; the dependency pairs and rule removal use such interpretations themselves.
+//
+// On an applicative system the orderings see the arities only on the uncurried form
+// (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
+// techniques on the uncurried form only KBO and the dependency pairs pay there (LPO, RPO and
+// rule removal never settled a question of the streams or a problem of the sample), and of those
+// on the applicative form the path orders and the dependency pairs (its pairs differ from those
+// of the uncurried system).
 const Technique kTechniques[] = {
     {"lpo", "lpo", kLpoShare, lpo_proof, Form::Given, Form::Given},
     {"kbo", "kbo", kKboShare, kbo_proof, Form::Given, Form::Given},
     {"rpo", "rpo", kRpoShare, rpo_proof, Form::Given, Form::Given},
-    {"quick loop", "loop", kQuickLoopShare, nullptr, Form::Given, Form::Given,
-     LoopSearchLimits::quick()},
-    {"lpo", "lpo", kLpoShare, lpo_proof, Form::Skip, Form::Uncurried},
+    {"quick loop", "loop", kQuickLoopShare, nullptr, Form::Given, Form::Given},
     {"kbo", "kbo", kKboShare, kbo_proof, Form::Skip, Form::Uncurried},
-    {"rpo", "rpo", kRpoShare, rpo_proof, Form::Skip, Form::Uncurried},
     {"dp", "dp", kDpShare, dp_proof, Form::Given, Form::Uncurried},
     {"dp", "dp", kDpShare, dp_proof, Form::Skip, Form::Given},
-    {"loop search", "loop", kLoopShare, nullptr, Form::Given, Form::Given,
-     LoopSearchLimits::thorough()},
-    {"poly", "poly", kPolyShare, poly_proof, Form::Given, Form::Uncurried},
-    {"matrix", "matrix", kMatrixShare, matrix_proof, Form::Given, Form::Uncurried},
-    {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Uncurried},
+    {"loop search", "loop", kLoopShare, nullptr, Form::Given, Form::Given},
+    {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Skip},
     {"matrix removal", "removal", kMatrixRemovalShare, matrix_removal_proof, Form::Given,
-     Form::Uncurried}};
+     Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
 
 Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {
@@ -345,7 +326,7 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
   try {
     Deadline limit = deadline.share(share);
     DeadlineScope scope(limit);
-    loop = find_loop(trs, limit, technique.loop_limits);
+    loop = find_loop(trs, limit, LoopSearchLimits::thorough());
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }

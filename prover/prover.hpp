@@ -8,7 +8,7 @@
 // search for the rules they leave; then one table of techniques (prover.cpp), each with its share
 // of the budget and the form of the system it runs on: LPO, KBO and RPO; a short loop search;
 // the dependency-pair framework; a longer loop search, which costs less than the slow failures of
-// the techniques after it; interpretations; rule removal. On an applicative system most of them
+// the techniques after it; rule removal. On an applicative system some of them
 // run on the uncurried system (uncurry.hpp), whose derivation the checker repeats before it looks
 // at the proof. The technique that found the last proof goes first, since the questions that
 // follow tend to need it again, under no more than a path order's share (a technique with a
