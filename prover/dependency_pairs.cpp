@@ -132,13 +132,14 @@ void narrow_pairs(DpProblem& problem) {
                            [&](const Rule& q) { return q.lhs == pair.lhs && q.rhs == pair.rhs; });
     current.erase(it);
     current.insert(current.end(), replacement.begin(), replacement.end());
+    problem.narrowed = true;
   }
 }
 
 }  // namespace
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {
-  DpProblem problem{trs, {}, {}};
+  DpProblem problem{trs, {}, {}, false};
   std::vector<bool> defined = defined_symbols(trs);
   std::vector<SymbolId> tuple(trs.signature.size(), -1);
   for (SymbolId f = 0; f < trs.signature.size(); ++f)

@@ -48,6 +48,7 @@ struct DpProblem {
   Trs trs;                                   // the rules; signature extended by tuple symbols
   std::vector<Rule> pairs;                   // the dependency pairs
   std::vector<std::vector<int>> successors;  // estimated graph over pair indices
+  bool narrowed = false;                     // some pair was replaced by its narrowings
 };
 
 // Needs: no rule with a variable left side. Returns: the pairs and graph of trs (a copy of trs

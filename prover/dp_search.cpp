@@ -212,14 +212,6 @@ std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow, int 
   return proof;
 }
 
-// Returns: the pairs of problem as text, one after the other.
-std::string rendered(const DpProblem& problem) {
-  std::string out;
-  for (const Rule& pair : problem.pairs)
-    out += to_string(problem.trs, pair.lhs) + " -> " + to_string(problem.trs, pair.rhs) + "\n";
-  return out;
-}
-
 }  // namespace
 
 std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, std::ostream* trace,
@@ -231,12 +223,11 @@ std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, s
   if (auto proof = prove_problem(plain, false, kCheapProcessors, deadline, trace, memory))
     return proof;
   DpProblem narrowed = make_dp_problem(trs, true);
-  bool narrowing_changes = rendered(narrowed) != rendered(plain);
-  if (narrowing_changes)
+  if (narrowed.narrowed)
     if (auto proof = prove_problem(narrowed, true, kCheapProcessors, deadline, trace, memory))
       return proof;
   if (auto proof = prove_problem(plain, false, kProcessors, deadline, trace, memory)) return proof;
-  if (!narrowing_changes) return std::nullopt;
+  if (!narrowed.narrowed) return std::nullopt;
   return prove_problem(narrowed, true, kProcessors, deadline, trace, memory);
 }
 

@@ -11,7 +11,7 @@
 namespace Termination {
 namespace {
 
-constexpr std::size_t kMostGraphs = 2000;
+constexpr std::size_t kMostGraphs = 500;
 constexpr int kWidestArguments = 64;
 
 // A path from pair first to pair last: for each argument i of first's left side, the arguments
