@@ -11,14 +11,15 @@
 // decreases in the order.  An equation whose sides have different variables is kept but never
 // used for rewriting (and so never overlapped), which keeps the joinability argument below simple;
 // its instances with the one-sided variables set to the problem's least constant join the work.
-// The work is a queue of pairs, smallest first; a critical pair of an entry that has since left
-// the system is dropped when it comes up (the entry returns reduced, with pairs of its own).  A
-// pair is normalized; if its sides differ it becomes a fact: a rule when the current order or a new
-// certified one orients it, an equation otherwise.  The new fact reduces the older ones (a
-// reducible one goes back into the queue) and its extended critical pairs with every rule and
-// usable equation, equations taken in both directions, join the queue.  Critical pairs whose peak
-// is not above both sides in the current order are left out; since the order may change, the final
-// check does not rely on that.
+// The work is a queue of pairs, smallest first (now and then the oldest); a new critical pair is
+// weighed by its normal forms at the time and left out when they are equal.  A critical pair of an
+// entry that has since left the system is dropped when it comes up (the entry returns reduced, with
+// pairs of its own).  A pair is normalized; if its sides differ it becomes a fact: a rule when the
+// current order or a new certified one orients it, an equation otherwise.  The new fact reduces the
+// older ones (a reducible one goes back into the queue) and its extended critical pairs with every
+// rule and usable equation, equations taken in both directions, join the queue.  Critical pairs
+// whose peak is not above both sides in the current order are left out; since the order may change,
+// the final check does not rely on that.
 //
 // Conjectures are Skolemized (their variables become fresh constants).  A conjecture follows as
 // soon as both sides have the same normal form; its proof is the chain of equation instances,

@@ -2,10 +2,11 @@
 // proofs, orientation by the current or a newly certified order, inter-reduction, the
 // conjectures, the final check and the report.
 //
-// The queue is ordered by the size of the pair, then by age.  Facts are never forgotten, since
-// later proofs may go through them; the system holds the current rules and equations.  A rule or
-// equation that a newer fact can rewrite leaves the system and comes back as a pair that starts
-// from its own fact, so its proof stays a chain of earlier facts.
+// The queue is ordered by the size of the pair (for a critical pair, of its normal forms when it
+// was found), then by age; every twelfth selection takes the oldest pair instead.  Facts are never
+// forgotten, since later proofs may go through them; the system holds the current rules and
+// equations.  A rule or equation that a newer fact can rewrite leaves the system and comes back as
+// a pair that starts from its own fact, so its proof stays a chain of earlier facts.
 #include <algorithm>
 #include <cctype>
 #include <map>
