@@ -155,6 +155,16 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const ClampedLinearPair& pair) {
+  const ClampedLinearInterpretation& interpretation = pair.interpretation;
+  if (!well_formed(problem.trs.signature, interpretation)) return std::nullopt;
+  auto regarded = [&](SymbolId f, int i) {
+    return interpretation.parameters.coefficients[f][i] != 0;
+  };
+  return interpretation_removes(problem, component, interpretation, regarded);
+}
+
 // A path order (LPO or KBO) on the filtered terms as a reduction pair.
 template <class FilteredOrder>
 std::optional<std::vector<int>> filtered_order_removes(const DpProblem& problem,
@@ -294,6 +304,11 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
           [&](const ArcticPair& pair) {
             return "reduction pair, arctic matrix interpretation\n    " +
                    describe_interpretation(sig, pair.arctic, "\n    ", symbols_of(problem, step));
+          },
+          [&](const ClampedLinearPair& pair) {
+            return "reduction pair, linear interpretation with negative constants\n    " +
+                   describe_interpretation(sig, pair.interpretation, "\n    ",
+                                           symbols_of(problem, step));
           },
       },
       step.technique);

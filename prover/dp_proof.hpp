@@ -4,7 +4,8 @@
 // processor with its parameters: a projection for the subterm criterion (one argument index per
 // tuple symbol), the size-change principle, or a reduction pair over the extended signature: a
 // linear interpretation, an LPO or a KBO with argument filtering, a matrix interpretation, a
-// quadratic polynomial one or an arctic one.
+// quadratic polynomial one or an arctic one, or a linear interpretation with negative constants
+// clamped at zero.
 //
 // check_dp_proof rebuilds the pairs and the graph from the rules, then works through the
 // components like the search did: for each cyclic component it looks up the step for exactly
@@ -29,6 +30,7 @@
 
 #include "arctic.hpp"
 #include "argument_filter.hpp"
+#include "clamped_linear.hpp"
 #include "matrix.hpp"
 #include "polynomial.hpp"
 #include "quadratic.hpp"
@@ -61,8 +63,12 @@ struct ArcticPair {
 struct SizeChange {
   std::size_t graphs = 0;  // how many graphs the closure holds
 };
-using DpTechnique = std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair,
-                                 FilteredKboPair, MatrixPair, QuadraticPair, ArcticPair>;
+struct ClampedLinearPair {
+  ClampedLinearInterpretation interpretation;  // over the extended signature
+};
+using DpTechnique =
+    std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair, FilteredKboPair,
+                 MatrixPair, QuadraticPair, ArcticPair, ClampedLinearPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

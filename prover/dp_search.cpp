@@ -24,7 +24,11 @@ std::optional<DpStep> find_reduction_pair(const DpProblem& problem,
   constraints.filter_usable = true;
   auto interpretation = find_linear_interpretation(problem.trs, constraints, shape, deadline);
   if (!interpretation) return std::nullopt;
-  DpStep step{component, LinearPair{*interpretation}};
+  // An interpretation with a negative constant is read as clamped at zero.
+  const auto& constants = interpretation->constants;
+  bool clamped = std::any_of(constants.begin(), constants.end(), [](auto c) { return c < 0; });
+  DpStep step = clamped ? DpStep{component, ClampedLinearPair{{*interpretation}}}
+                        : DpStep{component, LinearPair{*interpretation}};
   if (!step_removes(problem, step)) return std::nullopt;
   return step;
 }
@@ -183,11 +187,14 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
   }
 }
 
-// Returns: a proof whose steps come from the first processors, or nothing. Changes: trace, with
-// the pairs of the component that none of them settles when they are all the processors.
-std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow, int processors,
+// Returns: a step for the component, or nothing. Throws: TimeUp.
+using Settle = std::function<std::optional<DpStep>(const DpProblem&, const std::vector<int>&)>;
+
+// Returns: a proof whose steps come from settle, or nothing. Changes: trace, when given, with the
+// pairs of the component that settle leaves.
+std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow,
                                      const Deadline& deadline, std::ostream* trace,
-                                     DpMemory* memory) {
+                                     const Settle& settle) {
   std::vector<int> all(problem.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
   std::vector<std::vector<int>> work = cyclic_components(problem, all);
@@ -196,9 +203,9 @@ std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow, int 
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
-    auto step = settle_component(problem, component, deadline, memory, processors);
+    auto step = settle(problem, component);
     if (!step) {
-      if (trace && processors == kProcessors)
+      if (trace)
         for (int p : component)
           *trace << "    unsolved pair " << to_string(problem.trs, problem.pairs[p].lhs) << " -> "
                  << to_string(problem.trs, problem.pairs[p].rhs) << "\n";
@@ -219,16 +226,29 @@ std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, s
   // The cheap processors go over the plain and the narrowed pairs before the costly ones go over
   // either: a component that nothing settles would otherwise take the whole share before the
   // narrowed pairs are tried.
+  auto settle_by = [&](int processors) -> Settle {
+    return [&deadline, memory, processors](const DpProblem& problem,
+                                           const std::vector<int>& component) {
+      return settle_component(problem, component, deadline, memory, processors);
+    };
+  };
+  Settle cheap = settle_by(kCheapProcessors), all = settle_by(kProcessors);
   DpProblem plain = make_dp_problem(trs, false);
-  if (auto proof = prove_problem(plain, false, kCheapProcessors, deadline, trace, memory))
-    return proof;
+  if (auto proof = prove_problem(plain, false, deadline, nullptr, cheap)) return proof;
   DpProblem narrowed = make_dp_problem(trs, true);
   if (narrowed.narrowed)
-    if (auto proof = prove_problem(narrowed, true, kCheapProcessors, deadline, trace, memory))
-      return proof;
-  if (auto proof = prove_problem(plain, false, kProcessors, deadline, trace, memory)) return proof;
+    if (auto proof = prove_problem(narrowed, true, deadline, nullptr, cheap)) return proof;
+  if (auto proof = prove_problem(plain, false, deadline, trace, all)) return proof;
   if (!narrowed.narrowed) return std::nullopt;
-  return prove_problem(narrowed, true, kProcessors, deadline, trace, memory);
+  return prove_problem(narrowed, true, deadline, trace, all);
+}
+
+std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& deadline) {
+  Settle settle = [&](const DpProblem& problem, const std::vector<int>& component) {
+    if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
+    return find_reduction_pair(problem, component, PolyShape{1, 1, false, 1}, deadline);
+  };
+  return prove_problem(make_dp_problem(trs, false), false, deadline, nullptr, settle);
 }
 
 }  // namespace Termination

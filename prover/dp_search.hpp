@@ -29,5 +29,10 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
 // Returns: a dependency-pair proof for trs, or nothing. Throws: TimeUp.
 std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline,
                                      std::ostream* trace = nullptr, DpMemory* memory = nullptr);
+// Returns: a dependency-pair proof for trs whose components are settled by the subterm criterion
+// or by linear interpretations with constants down to -1 clamped at zero (clamped_linear.hpp),
+// or nothing. Slower than the natural linear pairs and rarely needed, so it runs apart from the
+// processors above, on questions that nothing else settles. Throws: TimeUp.
+std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& deadline);
 
 }  // namespace Termination

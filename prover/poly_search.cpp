@@ -11,17 +11,25 @@
 namespace Termination {
 namespace {
 
+// An integer held as plus - minus (minus stays empty without negative constants).
+struct SignedBits {
+  Bits plus, minus;
+};
+
+// The linear forms that bracket a term's value: equal coefficients, a lower and an upper
+// constant; the same constant twice unless constants may be negative (clamped_linear.hpp).
 struct SymbolicForm {
-  Bits constant;
+  SignedBits upper, lower;
   std::map<VarId, Bits> coefficients;
 };
 
 class PolyEncoder {
  public:
   PolyEncoder(Formula& formula, const Trs& trs, const PolyShape& shape)
-      : formula_(formula), trs_(trs) {
+      : formula_(formula), trs_(trs), negative_(shape.negative_bits > 0) {
     for (SymbolId f = 0; f < trs.signature.size(); ++f) {
-      constants_.push_back(formula.number(shape.constant_bits));
+      constants_.push_back({formula.number(shape.constant_bits),
+                            negative_ ? formula.number(shape.negative_bits) : Bits{}});
       std::vector<Bits> coefficients;
       for (int i = 0; i < trs.signature.arity(f); ++i) {
         Bits a = formula.number(shape.coefficient_bits);
@@ -35,9 +43,11 @@ class PolyEncoder {
   Lit decreasing(const Rule& rule, bool strict) {
     const SymbolicForm& l = form(rule.lhs);
     const SymbolicForm& r = form(rule.rhs);
+    // lower(l) - upper(r), compared with 0 as lower.plus + upper.minus against the rest.
+    Bits gain = formula_.add(l.lower.plus, r.upper.minus);
+    Bits loss = formula_.add(r.upper.plus, l.lower.minus);
     std::vector<Lit> parts;
-    parts.push_back(strict ? formula_.greater(l.constant, r.constant)
-                           : formula_.greater_equal(l.constant, r.constant));
+    parts.push_back(strict ? formula_.greater(gain, loss) : formula_.greater_equal(gain, loss));
     for (const auto& [x, b] : r.coefficients) {
       auto it = l.coefficients.find(x);
       parts.push_back(formula_.greater_equal(it == l.coefficients.end() ? Bits{} : it->second, b));
@@ -55,7 +65,9 @@ class PolyEncoder {
   LinearInterpretation interpretation() const {
     LinearInterpretation out;
     for (SymbolId f = 0; f < trs_.signature.size(); ++f) {
-      out.constants.push_back(static_cast<std::int64_t>(formula_.value(constants_[f])));
+      const SignedBits& c = constants_[f];
+      out.constants.push_back(static_cast<std::int64_t>(formula_.value(c.plus)) -
+                              static_cast<std::int64_t>(formula_.value(c.minus)));
       std::vector<std::int64_t> coefficients;
       for (const Bits& a : coefficients_[f])
         coefficients.push_back(static_cast<std::int64_t>(formula_.value(a)));
@@ -81,21 +93,40 @@ class PolyEncoder {
       return out;
     }
     SymbolId f = bank.symbol_of(t);
-    out.constant = constants_[f];
+    out.upper = out.lower = constants_[f];
     const auto& args = bank.args(t);
+    bool ground = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
       const Bits& a = coefficients_[f][i];
       const SymbolicForm& inner = form(args[i]);
-      out.constant = formula_.add(out.constant, formula_.multiply(a, inner.constant));
+      add_scaled(out.upper, a, inner.upper);
+      if (negative_) add_scaled(out.lower, a, inner.lower);
       for (const auto& [x, b] : inner.coefficients)
         out.coefficients[x] = formula_.add(out.coefficients[x], formula_.multiply(a, b));
+      ground = ground && inner.coefficients.empty();
     }
+    if (!negative_) {
+      out.lower = out.upper;
+      return out;
+    }
+    // max(0, k + q) <= q for k < 0: a negative upper constant becomes 0.
+    Lit natural = formula_.greater_equal(out.upper.plus, out.upper.minus);
+    for (Bits* bits : {&out.upper.plus, &out.upper.minus})
+      for (Lit& bit : *bits) bit = formula_.conj(natural, bit);
+    if (ground) out.lower = out.upper;
     return out;
+  }
+
+  // Changes: sum += a * term, on both parts.
+  void add_scaled(SignedBits& sum, const Bits& a, const SignedBits& term) {
+    sum.plus = formula_.add(sum.plus, formula_.multiply(a, term.plus));
+    if (negative_) sum.minus = formula_.add(sum.minus, formula_.multiply(a, term.minus));
   }
 
   Formula& formula_;
   const Trs& trs_;
-  std::vector<Bits> constants_;
+  bool negative_;
+  std::vector<SignedBits> constants_;
   std::vector<std::vector<Bits>> coefficients_;
   std::unordered_map<TermId, SymbolicForm> forms_;
 };

@@ -11,6 +11,12 @@
 // literal per symbol says whether its rules are usable: the root of a right side (of a pair, or
 // of a usable rule) is usable whenever it is reached through arguments with non-zero
 // coefficients, and a weak rule needs to decrease only when its root is usable.
+//
+// With negative constants (read as clamped at zero, see clamped_linear.hpp) each constant is the
+// difference of two free numbers and each subterm's form carries a lower and an upper constant,
+// built as the checker brackets them: the upper one is masked to 0 by a comparator when it is
+// negative, a ground subterm's lower one is its upper one, and l >= r compares lower(l) with
+// upper(r). Without them both constants are one circuit and the encoding is the plain one.
 #pragma once
 
 #include <optional>
@@ -25,6 +31,9 @@ struct PolyShape {
   int coefficient_bits = 1;
   int constant_bits = 2;
   bool monotone = true;
+  // Constants down to -(2^negative_bits - 1), read as max(0, ...) (clamped_linear.hpp); not
+  // with monotone.
+  int negative_bits = 0;
 };
 
 struct PolyConstraints {

@@ -18,14 +18,19 @@ bool compare(const TermBank& bank, const LinearInterpretation& interpretation, T
   auto right = evaluate(bank, interpretation, r);
   if (!left || !right) return false;
   if (strict ? left->constant <= right->constant : left->constant < right->constant) return false;
-  for (const auto& [x, a] : right->coefficients) {
-    auto it = left->coefficients.find(x);
-    if ((it == left->coefficients.end() ? 0 : it->second) < a) return false;
-  }
-  return true;
+  return coefficients_dominate(left->coefficients, right->coefficients);
 }
 
 }  // namespace
+
+bool coefficients_dominate(const std::map<VarId, std::int64_t>& left,
+                           const std::map<VarId, std::int64_t>& right) {
+  for (const auto& [x, a] : right) {
+    auto it = left.find(x);
+    if ((it == left.end() ? 0 : it->second) < a) return false;
+  }
+  return true;
+}
 
 bool well_formed(const Signature& signature, const LinearInterpretation& interpretation) {
   int n = signature.size();

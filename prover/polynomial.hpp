@@ -36,6 +36,10 @@ bool well_formed(const Signature& signature, const LinearInterpretation& interpr
 // Needs: a well-formed interpretation. Returns: [t], or nothing on arithmetic overflow.
 std::optional<LinearForm> evaluate(const TermBank& bank, const LinearInterpretation& interpretation,
                                    TermId t);
+// Returns: true iff every variable's coefficient in left is at least its coefficient in right
+// (a missing one counting as 0).
+bool coefficients_dominate(const std::map<VarId, std::int64_t>& left,
+                           const std::map<VarId, std::int64_t>& right);
 // Returns: true iff [l] >= [r] for all values.
 bool weakly_decreasing(const TermBank& bank, const LinearInterpretation& interpretation, TermId l,
                        TermId r);

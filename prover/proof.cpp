@@ -155,6 +155,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                              [&](const SubtermProjection&) { ++subterm; },
                              [&](const SizeChange&) { ++size_change; },
                              [&](const LinearPair&) { ++linear; },
+                             [&](const ClampedLinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
                              [&](const FilteredKboPair&) { ++kbo; },
                              [&](const MatrixPair&) { ++matrix; },

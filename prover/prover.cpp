@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::size_t kCacheSize = 8;
 
-// Shares of the budget for each technique, in CPU time. Those of the table add up to 9.25%: a
-// question that no technique settles is given up after about 185 ms of CPU time with the default
+// Shares of the budget for each technique, in CPU time. Those of the table add up to 9.5%: a
+// question that no technique settles is given up after about 190 ms of CPU time with the default
 // budget of 2000 ms, which korvath prefers to waiting (on the benchmark sample nearly every proof
 // that is found at all is found within 40 ms); a larger budget buys proportionally more effort,
 // and the budget itself stays a hard wall-clock ceiling. A share is cut only where the question
@@ -33,6 +33,7 @@ constexpr double kRemovalShare = 0.02;
 constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
 constexpr double kLoopShare = 0.01;
+constexpr double kClampedDpShare = 0.0025;
 // The technique that found the last proof runs first under no more than this share: a technique
 // with a larger share fails slowly, and the quick loop search should not wait for it.
 constexpr double kPreferredShare = kLpoShare;
@@ -72,6 +73,11 @@ std::optional<TerminationProof> dp_proof(const Trs& trs, const Deadline& deadlin
   return std::nullopt;
 }
 
+std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline& deadline) {
+  if (auto p = find_clamped_dp_proof(trs, deadline)) return *p;
+  return std::nullopt;
+}
+
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
   if (auto p = find_removal_proof(trs, deadline, false, dp_memory)) return *p;
   return std::nullopt;
@@ -104,7 +110,10 @@ struct Technique {
 // costs less than their failures, which the questions left here that do not terminate would pay
 // for. Direct linear and matrix interpretations are not in the table: no question of the streams
 // or problem of the sample needs them, while every question that nothing settles paid their
-// shares; the dependency pairs and rule removal use such interpretations themselves.
+// shares; the dependency pairs and rule removal use such interpretations themselves. Last come
+// dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
+// to search than the natural ones, they cost the dependency pairs' share problems that need a
+// matrix step when they run among them, and are rarely needed.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
@@ -123,7 +132,8 @@ const Technique kTechniques[] = {
     {"loop search", "loop", kLoopShare, nullptr, Form::Given, Form::Given},
     {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Skip},
     {"matrix removal", "removal", kMatrixRemovalShare, matrix_removal_proof, Form::Given,
-     Form::Skip}};
+     Form::Skip},
+    {"clamped dp", "dp", kClampedDpShare, clamped_dp_proof, Form::Given, Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
 
 Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {

@@ -108,6 +108,9 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](MatrixPair& pair) {
                      for (Vector& c : pair.matrix.constants) std::fill(c.begin(), c.end(), 0);
                    },
+                   [](ClampedLinearPair& pair) {
+                     for (auto& c : pair.interpretation.parameters.constants) c = 0;
+                   },
                    [](QuadraticPair& pair) {
                      for (auto& c : pair.interpretation.constants) c = 0;
                    },
