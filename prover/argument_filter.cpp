@@ -33,25 +33,6 @@ bool well_formed(const Signature& signature, const FilteredLpo& order) {
          (order.status.empty() || static_cast<int>(order.status.size()) == n);
 }
 
-bool well_formed(const Signature& signature, const FilteredKbo& order) {
-  int n = signature.size();
-  const std::vector<int>& weights = order.kbo.weights;
-  const Levels& levels = order.kbo.levels;
-  if (!filter_fits(signature, order.filter) || static_cast<int>(weights.size()) != n ||
-      static_cast<int>(levels.size()) != n)
-    return false;
-  for (SymbolId f = 0; f < n; ++f) {
-    if (weights[f] < 0) return false;
-    if (order.filter.collapse[f] >= 0) continue;
-    std::size_t arity = order.filter.kept[f].size();
-    if (arity == 0 && weights[f] < 1) return false;
-    if (arity != 1 || weights[f] != 0) continue;
-    for (SymbolId g = 0; g < n; ++g)
-      if (g != f && levels[g] >= levels[f]) return false;
-  }
-  return true;
-}
-
 TermId FilteredComparer::filtered(TermId t) {
   if (bank_.is_variable(t)) return scratch_.variable(bank_.variable_of(t));
   SymbolId f = bank_.symbol_of(t);
@@ -63,8 +44,7 @@ TermId FilteredComparer::filtered(TermId t) {
 }
 
 bool FilteredComparer::greater_filtered(TermId s, TermId t) const {
-  if (const auto* rpo = std::get_if<LpoProof>(&order_)) return rpo_greater(scratch_, *rpo, s, t);
-  return kbo_greater(scratch_, std::get<KboProof>(order_), s, t);
+  return rpo_greater(scratch_, order_, s, t);
 }
 
 bool FilteredComparer::strictly_greater(TermId s, TermId t) {

@@ -10,19 +10,12 @@
 // A symbol may compare its kept arguments right to left instead (the status of lpo.hpp); this
 // stays a reduction pair of the same kind, the filtered terms being compared by an RPO.
 //
-// KBO in place of LPO makes a reduction pair in the same way, KBO being a simplification order
-// as well; its weights must then be admissible for the filtered signature, where a symbol that
-// does not collapse has as many arguments as it keeps: one that keeps none weighs at least 1,
-// and one that keeps exactly one and weighs 0 lies above every other symbol.
-//
 // The check filters both sides into a scratch bank (a filtered symbol keeps its id; its kept
-// arguments are the node's arguments) and compares with rpo_greater or kbo_greater.
+// arguments are the node's arguments) and compares with rpo_greater.
 #pragma once
 
-#include <variant>
 #include <vector>
 
-#include "kbo.hpp"
 #include "lpo.hpp"
 #include "precedence.hpp"
 #include "trs.hpp"
@@ -40,26 +33,16 @@ struct FilteredLpo {
   std::vector<Status> status;  // by symbol, empty for all left to right; multiset is not used
 };
 
-struct FilteredKbo {
-  ArgumentFilter filter;
-  KboProof kbo;  // weights admissible for the filtered signature
-};
-
 // Returns: true iff the filter, levels and status fit the signature (indices in range, sorted
 // kept lists).
 bool well_formed(const Signature& signature, const FilteredLpo& order);
-// Returns: true iff the filter and the weights and levels fit the signature and the weights are
-// admissible for the filtered signature.
-bool well_formed(const Signature& signature, const FilteredKbo& order);
 
-// Compares terms of one bank under a filtered LPO or KBO; filtered terms live in a scratch bank.
+// Compares terms of one bank under a filtered LPO; filtered terms live in a scratch bank.
 class FilteredComparer {
  public:
   // Needs: well_formed(signature of bank, order); order outlives the comparer.
   FilteredComparer(const TermBank& bank, const FilteredLpo& order)
       : bank_(bank), filter_(order.filter), order_(LpoProof{order.levels, order.status}) {}
-  FilteredComparer(const TermBank& bank, const FilteredKbo& order)
-      : bank_(bank), filter_(order.filter), order_(order.kbo) {}
   bool weakly_greater(TermId s, TermId t);
   bool strictly_greater(TermId s, TermId t);
 
@@ -69,7 +52,7 @@ class FilteredComparer {
 
   const TermBank& bank_;
   const ArgumentFilter& filter_;
-  std::variant<LpoProof, KboProof> order_;  // the order on filtered terms
+  LpoProof order_;  // the order on filtered terms
   TermBank scratch_;
 };
 

@@ -38,13 +38,4 @@ std::optional<FilteredLpo> find_filtered_lpo(const Trs& trs, const std::vector<R
   return FilteredLpo{encoder.filter(), encoder.levels(), encoder.status()};
 }
 
-std::optional<FilteredKbo> find_filtered_kbo(const Trs& trs, const std::vector<Rule>& weak,
-                                             const std::vector<Rule>& pairs,
-                                             const Deadline& deadline) {
-  Formula formula(deadline);
-  PathOrderEncoder encoder(formula, trs, PathOrderShape{PathOrderKind::Kbo, true});
-  if (!solve_pair_constraints(formula, encoder, weak, pairs, deadline)) return std::nullopt;
-  return FilteredKbo{encoder.filter(), KboProof{encoder.weights(), encoder.levels()}};
-}
-
 }  // namespace Termination

@@ -1,10 +1,10 @@
-// Search for an argument filtering and a path order (LPO with optional right-to-left status, or
-// KBO) that make a reduction pair for a component of dependency pairs, as one SAT problem.
+// Search for an argument filtering and an LPO (with optional right-to-left status) that make a
+// reduction pair for a component of dependency pairs, as one SAT problem.
 //
 // The encoding is the path-order encoder's with a filtering (path_order_encoder.hpp): literals
 // for filter(s) > filter(t) and filter(s) = filter(t) over pairs of unfiltered subterms, and
 // usable rules with respect to the filtering. Weak constraints need > or =; at least one pair
-// needs >. The model is read back into a FilteredLpo or FilteredKbo for the checker.
+// needs >. The model is read back into a FilteredLpo for the checker.
 #pragma once
 
 #include <optional>
@@ -18,10 +18,6 @@ namespace Termination {
 // Returns: a filtered LPO with every usable rule of weak and every pair of pairs weakly
 // decreasing and at least one pair strictly decreasing, or nothing. Throws: TimeUp.
 std::optional<FilteredLpo> find_filtered_lpo(const Trs& trs, const std::vector<Rule>& weak,
-                                             const std::vector<Rule>& pairs,
-                                             const Deadline& deadline);
-// Returns: the same with a filtered KBO. Throws: TimeUp.
-std::optional<FilteredKbo> find_filtered_kbo(const Trs& trs, const std::vector<Rule>& weak,
                                              const std::vector<Rule>& pairs,
                                              const Deadline& deadline);
 

@@ -165,15 +165,13 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
-// A path order (LPO or KBO) on the filtered terms as a reduction pair.
-template <class FilteredOrder>
-std::optional<std::vector<int>> filtered_order_removes(const DpProblem& problem,
-                                                       const std::vector<int>& component,
-                                                       const FilteredOrder& filtered_order) {
+// The LPO on the filtered terms as a reduction pair.
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const FilteredLpoPair& pair) {
   const Trs& trs = problem.trs;
-  if (!well_formed(trs.signature, filtered_order)) return std::nullopt;
-  FilteredComparer order(trs.bank, filtered_order);
-  const ArgumentFilter& filter = filtered_order.filter;
+  if (!well_formed(trs.signature, pair.lpo)) return std::nullopt;
+  FilteredComparer order(trs.bank, pair.lpo);
+  const ArgumentFilter& filter = pair.lpo.filter;
   auto regarded = [&](SymbolId f, int a) {
     if (filter.collapse[f] >= 0) return filter.collapse[f] == a;
     return std::find(filter.kept[f].begin(), filter.kept[f].end(), a) != filter.kept[f].end();
@@ -181,16 +179,6 @@ std::optional<std::vector<int>> filtered_order_removes(const DpProblem& problem,
   auto weakly = [&](TermId l, TermId r) { return order.weakly_greater(l, r); };
   auto strictly = [&](TermId l, TermId r) { return order.strictly_greater(l, r); };
   return reduction_pair_removes(problem, component, regarded, weakly, strictly);
-}
-
-std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
-                                        const FilteredLpoPair& pair) {
-  return filtered_order_removes(problem, component, pair.lpo);
-}
-
-std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
-                                        const FilteredKboPair& pair) {
-  return filtered_order_removes(problem, component, pair.kbo);
 }
 
 std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
@@ -203,33 +191,6 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
     return std::any_of(m.begin(), m.end(), [](std::int64_t v) { return v != 0; });
   };
   return interpretation_removes(problem, component, interpretation, regarded);
-}
-
-std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
-                                        const QuadraticPair& pair) {
-  const QuadraticInterpretation& interpretation = pair.interpretation;
-  if (!well_formed(problem.trs.signature, interpretation)) return std::nullopt;
-  auto regarded = [&](SymbolId f, int i) { return regards(interpretation, f, i); };
-  return interpretation_removes(problem, component, interpretation, regarded);
-}
-
-std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
-                                        const ArcticPair& pair) {
-  const Trs& trs = problem.trs;
-  const ArcticInterpretation& interpretation = pair.arctic;
-  if (!well_formed(trs.signature, interpretation)) return std::nullopt;
-  auto regarded = [&](SymbolId f, int a) {
-    const Matrix& m = interpretation.matrices[f][a];
-    return std::any_of(m.begin(), m.end(),
-                       [](std::int64_t v) { return v != kArcticMinusInfinity; });
-  };
-  auto weakly = [&](TermId l, TermId r) {
-    return weakly_decreasing(trs.bank, interpretation, l, r);
-  };
-  auto strictly = [&](TermId l, TermId r) {
-    return first_component_decreasing(trs.bank, interpretation, l, r);
-  };
-  return reduction_pair_removes(problem, component, regarded, weakly, strictly);
 }
 
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
@@ -285,25 +246,9 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
             if (has_status(status)) text += "\n    status " + describe_status(sig, status);
             return text;
           },
-          [&](const FilteredKboPair& pair) {
-            auto shown = symbols_of(problem, step);
-            return "reduction pair, KBO with argument filtering\n    " +
-                   describe_filter(sig, pair.kbo.filter, shown) + "\n    precedence " +
-                   describe_precedence(sig, pair.kbo.kbo.levels, shown) + "\n    weights " +
-                   describe_weights(sig, pair.kbo.kbo);
-          },
           [&](const MatrixPair& pair) {
             return "reduction pair, matrix interpretation\n    " +
                    describe_interpretation(sig, pair.matrix, "\n    ", symbols_of(problem, step));
-          },
-          [&](const QuadraticPair& pair) {
-            return "reduction pair, quadratic polynomial interpretation\n    " +
-                   describe_interpretation(sig, pair.interpretation, "\n    ",
-                                           symbols_of(problem, step));
-          },
-          [&](const ArcticPair& pair) {
-            return "reduction pair, arctic matrix interpretation\n    " +
-                   describe_interpretation(sig, pair.arctic, "\n    ", symbols_of(problem, step));
           },
           [&](const ClampedLinearPair& pair) {
             return "reduction pair, linear interpretation with negative constants\n    " +

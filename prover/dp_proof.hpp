@@ -3,9 +3,8 @@
 // A proof is a list of steps, each naming a cyclic component of pairs (by pair index) and a
 // processor with its parameters: a projection for the subterm criterion (one argument index per
 // tuple symbol), the size-change principle, or a reduction pair over the extended signature: a
-// linear interpretation, an LPO or a KBO with argument filtering, a matrix interpretation, a
-// quadratic polynomial one or an arctic one, or a linear interpretation with negative constants
-// clamped at zero.
+// linear interpretation, one with negative constants clamped at zero, an LPO with argument
+// filtering, or a matrix interpretation.
 //
 // check_dp_proof rebuilds the pairs and the graph from the rules, then works through the
 // components like the search did: for each cyclic component it looks up the step for exactly
@@ -28,12 +27,10 @@
 #include <variant>
 #include <vector>
 
-#include "arctic.hpp"
 #include "argument_filter.hpp"
 #include "clamped_linear.hpp"
 #include "matrix.hpp"
 #include "polynomial.hpp"
-#include "quadratic.hpp"
 #include "trs.hpp"
 
 namespace Termination {
@@ -48,17 +45,8 @@ struct LinearPair {
 struct FilteredLpoPair {
   FilteredLpo lpo;  // over the extended signature
 };
-struct FilteredKboPair {
-  FilteredKbo kbo;  // over the extended signature
-};
 struct MatrixPair {
   MatrixInterpretation matrix;  // over the extended signature
-};
-struct QuadraticPair {
-  QuadraticInterpretation interpretation;  // over the extended signature
-};
-struct ArcticPair {
-  ArcticInterpretation arctic;  // over the extended signature
 };
 struct SizeChange {
   std::size_t graphs = 0;  // how many graphs the closure holds
@@ -66,9 +54,8 @@ struct SizeChange {
 struct ClampedLinearPair {
   ClampedLinearInterpretation interpretation;  // over the extended signature
 };
-using DpTechnique =
-    std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair, FilteredKboPair,
-                 MatrixPair, QuadraticPair, ArcticPair, ClampedLinearPair>;
+using DpTechnique = std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair,
+                                 MatrixPair, ClampedLinearPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

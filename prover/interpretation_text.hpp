@@ -1,9 +1,9 @@
-// Readable renderings shared by the interpretation kinds (linear, quadratic, matrix, arctic).
+// Readable renderings shared by the interpretation kinds (linear, clamped linear, matrix).
 //
 // Every kind lists the symbols a proof step uses (all of them when none are named) as
-// "[f](x1,x2) = ...". Matrix-like kinds show each argument's matrix row by row and the constant
-// vector last, "[f](x1) = [[1,0],[0,1]]*x1 + [1,0]"; they differ only in how an entry reads and
-// in the word that combines the terms (+ for the naturals, (+) for the arctic max).
+// "[f](x1,x2) = ...". Matrices show each argument's matrix row by row and the constant vector
+// last, "[f](x1) = [[1,0],[0,1]]*x1 + [1,0]"; how an entry reads and the word that combines the
+// terms are parameters.
 #pragma once
 
 #include <cstdint>

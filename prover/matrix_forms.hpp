@@ -1,14 +1,13 @@
-// Evaluation of a term under a matrix interpretation over a semiring, shared by the checkers of
-// the interpretations over the naturals (+ and *) and over the arctic naturals (max and +).
+// Evaluation of a term under a matrix interpretation over a semiring (the checker's matrices
+// are over the naturals, + and *), written once for any scalar operation.
 //
 // A symbol f of arity n is read as [f](x1..xn) = M1*x1 (+) ... (+) Mn*xn (+) c, so a term denotes
 // a form: a d x d matrix per variable and a constant vector, and [f(t1..tn)] is built from the
 // forms of the ti by matrix-vector and matrix-matrix products in the semiring. A variable denotes
-// the identity matrix and the zero vector. Only the scalar operation differs between the two
-// semirings, so it is the one parameter: Semiring::zero and Semiring::one are the neutral
-// elements, Semiring::fuse(target, a, b) sets target = target (+) a (x) b and returns false
-// on overflow, which fails the evaluation, and Semiring::contains(v) tells the carrier's
-// entries apart from other numbers.
+// the identity matrix and the zero vector. The scalar operation is the one parameter:
+// Semiring::zero and Semiring::one are the neutral elements, Semiring::fuse(target, a, b) sets
+// target = target (+) a (x) b and returns false on overflow, which fails the evaluation, and
+// Semiring::contains(v) tells the carrier's entries apart from other numbers.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 // SAT encoding of the path orders (see path_order_encoder.hpp).
 #include "path_order_encoder.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <map>
+#include <stdexcept>
 
 #include "term_ops.hpp"
 #include "usable_encoding.hpp"
@@ -18,15 +20,17 @@ std::uint64_t pair_key(TermId s, TermId t) {
 
 }  // namespace
 
-// The weight-carrying occurrences of two terms, each counted under the literal that says it
-// survives the filtering: +1 per occurrence in the left term, -1 per occurrence in the right.
+// The weight-carrying occurrences of two terms: +1 per occurrence in the left term, -1 per
+// occurrence in the right.
 struct PathOrderEncoder::Occurrences {
-  std::map<std::pair<SymbolId, Lit>, long> symbols;
-  std::map<std::pair<VarId, Lit>, long> variables;
+  std::map<SymbolId, long> symbols;
+  std::map<VarId, long> variables;
 };
 
 PathOrderEncoder::PathOrderEncoder(Formula& formula, const Trs& trs, PathOrderShape shape)
     : formula_(formula), bank_(trs.bank), signature_(trs.signature), shape_(shape) {
+  if (shape_.kind == PathOrderKind::Kbo && shape_.filtering)
+    throw std::logic_error("path order encoder: KBO with an argument filtering");
   for (SymbolId f = 0; f < signature_.size(); ++f) add_symbol(f);
   if (shape_.kind == PathOrderKind::Kbo) require_admissible_weights();
 }
@@ -60,8 +64,7 @@ void PathOrderEncoder::add_symbol(SymbolId f) {
   if (full) formula_.clause({-multiset_.back(), -reversed_.back()});
 }
 
-// Constants of the (filtered) signature weigh at least 1, and a unary symbol of weight 0 lies
-// above every other symbol.
+// Constants weigh at least 1, and a unary symbol of weight 0 lies above every other symbol.
 void PathOrderEncoder::require_admissible_weights() {
   for (SymbolId f = 0; f < signature_.size(); ++f) {
     int arity = signature_.arity(f);
@@ -69,21 +72,10 @@ void PathOrderEncoder::require_admissible_weights() {
       formula_.require(-formula_.is_zero(weights_[f]));
       continue;
     }
-    Lit unary = arity == 1 ? Formula::top() : Formula::bottom();
-    if (shape_.filtering) {
-      std::vector<Lit> keeps_some{collapse_[f], -formula_.is_zero(weights_[f])};
-      keeps_some.insert(keeps_some.end(), keep_[f].begin(), keep_[f].end());
-      formula_.clause(keeps_some);
-      std::vector<Lit> at_most_one;
-      for (int i = 0; i < arity; ++i)
-        for (int j = i + 1; j < arity; ++j)
-          at_most_one.push_back(formula_.disj(-keep_[f][i], -keep_[f][j]));
-      unary = formula_.conj({-collapse_[f], formula_.disj(keep_[f]), formula_.conj(at_most_one)});
-    }
-    if (unary == Formula::bottom()) continue;
+    if (arity != 1) continue;
     Lit zero = formula_.is_zero(weights_[f]);
     for (SymbolId g = 0; g < signature_.size(); ++g)
-      if (g != f) formula_.clause({-unary, -zero, formula_.greater(levels_[f], levels_[g])});
+      if (g != f) formula_.clause({-zero, formula_.greater(levels_[f], levels_[g])});
   }
 }
 
@@ -245,8 +237,8 @@ Lit PathOrderEncoder::lexicographic(TermId s, TermId t, bool reversed) {
 
 Lit PathOrderEncoder::kbo_case(TermId s, TermId t) {
   Occurrences occurrences;
-  collect(s, Formula::top(), 1, occurrences);
-  collect(t, Formula::top(), -1, occurrences);
+  collect(s, 1, occurrences);
+  collect(t, -1, occurrences);
   Lit variables = variable_condition(occurrences);
   if (variables == Formula::bottom()) return variables;
   auto [heavier, same] = compare_weights(occurrences);
@@ -255,17 +247,13 @@ Lit PathOrderEncoder::kbo_case(TermId s, TermId t) {
   return formula_.conj(variables, formula_.disj(heavier, formula_.conj(same, tie_break)));
 }
 
-void PathOrderEncoder::collect(TermId t, Lit condition, long sign, Occurrences& out) {
-  if (condition == Formula::bottom()) return;
+void PathOrderEncoder::collect(TermId t, long sign, Occurrences& out) {
   if (bank_.is_variable(t)) {
-    out.variables[{bank_.variable_of(t), condition}] += sign;
+    out.variables[bank_.variable_of(t)] += sign;
     return;
   }
-  SymbolId f = bank_.symbol_of(t);
-  out.symbols[{f, formula_.conj(condition, -collapse_[f])}] += sign;
-  std::vector<TermId> args = bank_.copy_args(t);
-  for (std::size_t i = 0; i < args.size(); ++i)
-    collect(args[i], formula_.conj(condition, keep_[f][i]), sign, out);
+  out.symbols[bank_.symbol_of(t)] += sign;
+  for (TermId arg : bank_.copy_args(t)) collect(arg, sign, out);
 }
 
 namespace {
@@ -278,43 +266,21 @@ void accumulate(Formula& formula, Bits& positive, Bits& negative, const Bits& va
 
 }  // namespace
 
-// Returns: every variable occurs in the filtered left term at least as often as in the right.
+// Returns: every variable occurs in the left term at least as often as in the right.
 Lit PathOrderEncoder::variable_condition(const Occurrences& occurrences) {
-  if (!shape_.filtering) {
-    for (const auto& entry : occurrences.variables)
-      if (entry.second < 0) return Formula::bottom();
-    return Formula::top();
-  }
-  std::map<VarId, std::pair<Bits, Bits>> counts;  // by variable: in the left, in the right term
-  for (const auto& [occurrence, count] : occurrences.variables) {
-    auto& [left, right] = counts[occurrence.first];
-    accumulate(formula_, left, right, Bits{occurrence.second}, count);
-  }
-  std::vector<Lit> each;
-  for (const auto& entry : counts)
-    each.push_back(formula_.greater_equal(entry.second.first, entry.second.second));
-  return formula_.conj(each);
+  for (const auto& entry : occurrences.variables)
+    if (entry.second < 0) return Formula::bottom();
+  return Formula::top();
 }
 
 std::pair<Lit, Lit> PathOrderEncoder::compare_weights(const Occurrences& occurrences) {
-  long plain = 0;  // variable occurrences that survive any filtering
-  std::map<Lit, long> by_condition;
-  for (const auto& [occurrence, count] : occurrences.variables)
-    (occurrence.second == Formula::top() ? plain : by_condition[occurrence.second]) += count;
+  long plain = 0;  // variable occurrences, each of weight 1
+  for (const auto& entry : occurrences.variables) plain += entry.second;
   Bits positive = formula_.constant(static_cast<std::uint64_t>(std::max(0L, plain)));
   Bits negative = formula_.constant(static_cast<std::uint64_t>(std::max(0L, -plain)));
-  for (const auto& [condition, count] : by_condition)
-    accumulate(formula_, positive, negative, Bits{condition}, count);
   for (const auto& [symbol, count] : occurrences.symbols)
-    accumulate(formula_, positive, negative, masked(weights_[symbol.first], symbol.second), count);
+    accumulate(formula_, positive, negative, weights_[symbol], count);
   return {formula_.greater(positive, negative), formula_.equal(positive, negative)};
-}
-
-Bits PathOrderEncoder::masked(const Bits& number, Lit condition) {
-  if (condition == Formula::top()) return number;
-  Bits out;
-  for (Lit bit : number) out.push_back(formula_.conj(bit, condition));
-  return out;
 }
 
 Levels PathOrderEncoder::levels() const {

@@ -12,13 +12,10 @@
 // describe the filtered terms: equal(s,t) for filter(s) = filter(t) and greater(s,t) for
 // filter(s) > filter(t). A collapsing root passes the question to its kept argument; otherwise
 // the order's cases apply to the kept arguments. A variable is below a term iff it occurs in the
-// filtered term, for every simplification order alike. KBO weights filtered terms by sums of the
-// symbol weights, each occurrence counted under the literal that says it survives the filtering
-// (its position is kept all the way down and its symbol does not collapse); occurrences under
-// the same literal are summed first, so that those common to both sides cancel. Without a
-// filtering every such literal is the constant true, the sums become the plain occurrence counts,
-// and equality of filtered terms is syntactic equality: the encoding is then that of the plain
-// order, with no filtering variables at all.
+// filtered term. Without a filtering equality of terms is syntactic equality: the encoding is
+// then that of the plain order, with no filtering variables at all. KBO (weights summed over the
+// occurrence counts of the two terms, those common to both sides cancelling) is encoded only
+// without a filtering.
 //
 // The checkers (lpo.hpp, kbo.hpp, argument_filter.hpp) compute the orders directly and share
 // nothing with this encoder.
@@ -43,13 +40,14 @@ enum class StatusChoice { None, Reversal, Full };
 
 struct PathOrderShape {
   PathOrderKind kind = PathOrderKind::Lpo;
-  bool filtering = false;
+  bool filtering = false;  // LPO only
   StatusChoice status = StatusChoice::None;
 };
 
 class PathOrderEncoder {
  public:
   // Changes: adds the variables of every symbol (and for KBO the admissibility clauses).
+  // Throws: std::logic_error for KBO with a filtering.
   PathOrderEncoder(Formula& formula, const Trs& trs, PathOrderShape shape);
 
   // Returns: a literal for filter(s) > filter(t) (bottom once the formula has expired).
@@ -85,8 +83,7 @@ class PathOrderEncoder {
   Lit kbo_case(TermId s, TermId t);
   Lit variable_condition(const Occurrences& occurrences);
   std::pair<Lit, Lit> compare_weights(const Occurrences& occurrences);
-  void collect(TermId t, Lit condition, long sign, Occurrences& out);
-  Bits masked(const Bits& number, Lit condition);
+  void collect(TermId t, long sign, Occurrences& out);
 
   Formula& formula_;
   const TermBank& bank_;

@@ -65,26 +65,6 @@ std::optional<MatrixInterpretation> translate(const MatrixInterpretation& old,
   return out;
 }
 
-std::optional<ArcticInterpretation> translate(const ArcticInterpretation& old,
-                                              const std::vector<int>& map,
-                                              const Signature& signature) {
-  int d = old.dimension;
-  Matrix identity(d * d, kArcticMinusInfinity);
-  for (int i = 0; i < d; ++i) identity[i * d + i] = 0;
-  ArcticInterpretation out;
-  out.dimension = d;
-  for (SymbolId f = 0; f < signature.size(); ++f) {
-    int i = map[f];
-    if (i >= 0 && static_cast<int>(old.matrices[i].size()) != signature.arity(f))
-      return std::nullopt;
-    Vector neutral(d, signature.arity(f) == 0 ? 0 : kArcticMinusInfinity);
-    out.constants.push_back(i < 0 ? neutral : old.constants[i]);
-    out.matrices.push_back(i < 0 ? std::vector<Matrix>(signature.arity(f), identity)
-                                 : old.matrices[i]);
-  }
-  return out;
-}
-
 std::string describe_removal(const Trs& trs, const RemovalProof& proof) {
   std::string out;
   std::vector<Rule> rules = trs.rules;
@@ -148,8 +128,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int subterm = 0, size_change = 0, linear = 0, lpo = 0, kbo = 0, matrix = 0,
-                quadratic = 0, arctic = 0;
+            int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
@@ -157,10 +136,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                              [&](const LinearPair&) { ++linear; },
                              [&](const ClampedLinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
-                             [&](const FilteredKboPair&) { ++kbo; },
                              [&](const MatrixPair&) { ++matrix; },
-                             [&](const QuadraticPair&) { ++quadratic; },
-                             [&](const ArcticPair&) { ++arctic; },
                          },
                          s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
@@ -169,13 +145,8 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                         ? std::to_string(size_change) + " by the size-change principle, "
                         : "") +
                    std::to_string(linear) + " by linear interpretations, " + std::to_string(lpo) +
-                   " by LPO with argument filtering, " +
-                   (kbo > 0 ? std::to_string(kbo) + " by KBO with argument filtering, " : "") +
-                   std::to_string(matrix) + " by matrix interpretations" +
-                   (quadratic > 0
-                        ? ", " + std::to_string(quadratic) + " by quadratic interpretations"
-                        : "") +
-                   (arctic > 0 ? ", " + std::to_string(arctic) + " by arctic interpretations" : "");
+                   " by LPO with argument filtering, " + std::to_string(matrix) +
+                   " by matrix interpretations";
           },
           [&](const MatrixProof& p) {
             return "matrix interpretation " + describe_interpretation(sig, p.interpretation, ", ");

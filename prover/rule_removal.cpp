@@ -16,20 +16,11 @@ Trs with_rules(const Trs& trs, const std::vector<Rule>& rules) {
   return out;
 }
 
-template <class Interpretation>
-bool monotone(const Signature&, const Interpretation& interpretation) {
-  return strictly_monotone(interpretation);
-}
-
-bool monotone(const Signature& signature, const ArcticInterpretation& interpretation) {
-  return strictly_monotone(signature, interpretation);
-}
-
 // Returns: the rules that interpretation leaves (all of rules weakly decreasing), or nothing.
 template <class Interpretation>
 std::optional<std::vector<Rule>> remove(const Trs& trs, const std::vector<Rule>& rules,
                                         const Interpretation& interpretation) {
-  if (!well_formed(trs.signature, interpretation) || !monotone(trs.signature, interpretation))
+  if (!well_formed(trs.signature, interpretation) || !strictly_monotone(interpretation))
     return std::nullopt;
   std::vector<Rule> left;
   for (const Rule& rule : rules) {

@@ -4,9 +4,7 @@
 // linear interpretation first and, when asked to, matrix interpretations of dimension 2 and 3,
 // whose entries count paths through strings (the rules of string rewriting systems, as from
 // group presentations, often decrease only in such a count). After a few such steps the
-// remaining rules are proved by dependency pairs. A step may also be an arctic interpretation of
-// a string rewriting system (see arctic.hpp); the checker accepts such steps, the search does
-// not look for them (on the benchmarks they settled nothing the other steps leave open).
+// remaining rules are proved by dependency pairs.
 //
 // The proof object lists the interpretations and the dependency-pair proof of what is left;
 // check_removal recomputes which rules each interpretation removes, from the rules themselves.
@@ -16,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "arctic.hpp"
 #include "deadline.hpp"
 #include "dp_proof.hpp"
 #include "matrix.hpp"
@@ -25,7 +22,7 @@
 
 namespace Termination {
 
-using RemovalStep = std::variant<LinearInterpretation, MatrixInterpretation, ArcticInterpretation>;
+using RemovalStep = std::variant<LinearInterpretation, MatrixInterpretation>;
 class DpMemory;
 
 struct RemovalProof {

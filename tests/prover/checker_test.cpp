@@ -101,25 +101,11 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                      for (int& c : pair.lpo.filter.collapse) c = -1;
                      for (auto& kept : pair.lpo.filter.kept) kept.clear();
                    },
-                   [](FilteredKboPair& pair) {  // every argument filtered away
-                     for (int& c : pair.kbo.filter.collapse) c = -1;
-                     for (auto& kept : pair.kbo.filter.kept) kept.clear();
-                   },
                    [](MatrixPair& pair) {
                      for (Vector& c : pair.matrix.constants) std::fill(c.begin(), c.end(), 0);
                    },
                    [](ClampedLinearPair& pair) {
                      for (auto& c : pair.interpretation.parameters.constants) c = 0;
-                   },
-                   [](QuadraticPair& pair) {
-                     for (auto& c : pair.interpretation.constants) c = 0;
-                   },
-                   [](ArcticPair& pair) {  // nothing finite: no symbol is somewhere finite
-                     for (Vector& c : pair.arctic.constants)
-                       std::fill(c.begin(), c.end(), kArcticMinusInfinity);
-                     for (auto& matrices : pair.arctic.matrices)
-                       for (Matrix& m : matrices)
-                         std::fill(m.begin(), m.end(), kArcticMinusInfinity);
                    },
                },
                doctored.steps[i].technique);

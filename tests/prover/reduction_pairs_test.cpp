@@ -1,5 +1,5 @@
-// The reduction pairs that need more than one number per symbol: LPO and KBO with argument
-// filtering and matrix interpretations. Found parameters pass their checkers; doctored ones fail.
+// The reduction pairs that need more than one number per symbol: LPO with argument filtering
+// and matrix interpretations. Found parameters pass their checkers; doctored ones fail.
 // A search that ran out of time on a component is given up at once only when no more time is left.
 #include <gtest/gtest.h>
 
@@ -85,75 +85,6 @@ TEST(FilteredLpo, SearchFindsAFilteringThatTheCheckerAccepts) {
   unfiltered.filter.kept[minus] = {0, 1};
   FilteredComparer doctored(problem.trs.bank, unfiltered);
   EXPECT_FALSE(doctored.weakly_greater(pairs[0].lhs, pairs[0].rhs));
-}
-
-// KBO weights are admissible for the signature that the filtering leaves: a symbol that keeps no
-// argument is a constant there, one that keeps one argument is unary.
-TEST(FilteredKbo, WeightsMustBeAdmissibleForTheFilteredSignature) {
-  Trs trs = parse_problem("(VAR x y)\n(RULES \nf(x,y) -> g(x))");
-  int n = trs.signature.size();
-  SymbolId f = trs.signature.find("f"), g = trs.signature.find("g");
-  struct Case {
-    const char* what;
-    int collapse;
-    std::vector<int> kept;
-    int weight, level;
-    bool admissible;
-  };
-  const Case cases[] = {
-      {"both kept, weight 0", -1, {0, 1}, 0, 0, true},
-      {"unary by filtering, weight 0, not above g", -1, {0}, 0, 0, false},
-      {"unary by filtering, weight 0, above g", -1, {0}, 0, 1, true},
-      {"a constant by filtering, weight 0", -1, {}, 0, 0, false},
-      {"a constant by filtering, weight 1", -1, {}, 1, 0, true},
-      {"collapsing, weight 0", 1, {}, 0, 0, true},
-      {"negative weight", -1, {0, 1}, -1, 0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    FilteredKbo order{{std::vector<int>(n, -1), std::vector<std::vector<int>>(n)},
-                      KboProof{std::vector<int>(n, 1), Levels(n, 0)}};
-    order.filter.kept[g] = {0};
-    order.filter.collapse[f] = c.collapse;
-    order.filter.kept[f] = c.kept;
-    order.kbo.weights[f] = c.weight;
-    order.kbo.levels[f] = c.level;
-    EXPECT_EQ(well_formed(trs.signature, order), c.admissible);
-  }
-}
-
-// f(h(x)) -> g(x) and g(x) -> f(x) need g above f and f(h(x)) above g(x): weights do it, a
-// precedence alone does not. The filtered KBO found for the pairs passes the checker; with h
-// weightless (and so required above every other symbol) or with the first argument of the
-// tuple symbols filtered away, it does not.
-TEST(FilteredKbo, SearchFindsAPairThatTheCheckerAccepts) {
-  Trs trs = parse_problem("(VAR x)\n(RULES \nf(h(x)) -> g(x)\ng(x) -> f(x))");
-  DpProblem problem = make_dp_problem(trs);
-  std::vector<int> component = {0, 1};
-  ASSERT_EQ(cyclic_components(problem, component), std::vector<std::vector<int>>{component});
-  std::vector<Rule> weak, pairs;
-  for (int i : usable_rules(problem, component)) weak.push_back(problem.trs.rules[i]);
-  for (int p : component) pairs.push_back(problem.pairs[p]);
-  auto found = find_filtered_kbo(problem.trs, weak, pairs, Deadline(5000));
-  ASSERT_TRUE(found);
-  DpProof proof{false, {DpStep{component, FilteredKboPair{*found}}}};
-  EXPECT_TRUE(check_dp_proof(trs, proof));
-  EXPECT_TRUE(check_proof(trs, TerminationProof{proof}));
-
-  const Signature& sig = problem.trs.signature;
-  FilteredKbo& used = std::get<FilteredKboPair>(proof.steps[0].technique).kbo;
-  FilteredKbo weightless = *found;
-  weightless.kbo.weights[sig.find("h")] = 0;
-  weightless.kbo.levels[sig.find("h")] = -1;
-  FilteredKbo blind = *found;
-  for (const char* tuple : {"f#", "g#"}) {
-    blind.filter.collapse[sig.find(tuple)] = -1;
-    blind.filter.kept[sig.find(tuple)].clear();
-  }
-  for (const FilteredKbo& doctored : {weightless, blind}) {
-    used = doctored;
-    EXPECT_FALSE(check_dp_proof(trs, proof));
-  }
 }
 
 TEST(Matrix, SearchFindsAnInterpretationThatTheCheckerAccepts) {
