@@ -88,7 +88,7 @@ std::string help_text() {
          "  --timeout-ms N  time budget per question in milliseconds (default 2000): a wall-clock\n"
          "                  ceiling; each technique also gets a share of it in CPU time (about\n"
          "                  9% in all), so a question that nothing settles is answered maybe\n"
-         "                  after about 185 ms by default, and a larger budget buys more effort\n"
+         "                  after about 190 ms by default, and a larger budget buys more effort\n"
          "  --certificate   answer with a total lexicographic path order or Knuth-Bendix order "
          "only;\n"
          "                  a YES states it on the summary line, the precedence greatest symbol\n"
