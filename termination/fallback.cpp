@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "base/debug.hpp"
 #include "base/prefs.hpp"
@@ -72,7 +73,8 @@ std::string resolve(const std::string& command) {
   if (!decided) decided = shipped_instead_of_aprove();
   if (decided->empty()) return command;
   // Ordered completion accepts only certified orders, which the shipped prover gives on request.
-  return Prefs::ordered ? *decided + " --certificate" : *decided;
+  if (Prefs::ordered) return *decided + " --certificate";
+  return *decided + " --timeout-ms " + std::to_string(kQuestionBudgetMs);
 }
 
 namespace {

@@ -16,9 +16,16 @@ namespace Fallback {
 // The name of the shipped termination prover.
 inline constexpr const char* kProverName = "korvath-termination";
 
+// The shipped prover's budget per question in standard completion, in milliseconds (its own
+// default, 2000, suits one problem asked once).  A completion asks thousands of questions, and a
+// question that no technique settles costs a share of the budget in every technique; a "maybe"
+// only closes the one branch, which the best-first search can afford more than the waiting.
+inline constexpr int kQuestionBudgetMs = 400;
+
 // Needs: command, the command about to be started for the AProVE client.  Returns it unchanged,
 // or the shell-quoted path of the shipped prover when command is "aprove" and no aprove is on
-// the PATH (announced the first time); in ordered completion it is asked for certified orders. When
+// the PATH (announced the first time), with korvath's budget per question (kQuestionBudgetMs); in
+// ordered completion it is asked for certified orders instead. When
 // the shipped prover cannot be found either, returns command unchanged, so that its failure is the
 // one reported.
 std::string resolve(const std::string& command);

@@ -28,6 +28,7 @@ class Options:
     eprover: object  # path, or None to skip E
     log_dir: object  # directory for korvath's output, or None
     ordered: bool = False  # run korvath's ordered completion (--ordered, prover --certificate)
+    prover_budget_ms: int = 0  # --timeout-ms for the prover in standard mode; 0: its own default
 
 
 @dataclass
@@ -132,6 +133,8 @@ def korvath_command(options, path, complete, question_log=None):
     prover = shlex.quote(options.prover)
     if options.ordered:
         prover += " --certificate"
+    elif options.prover_budget_ms > 0:
+        prover += " --timeout-ms " + str(options.prover_budget_ms)
     if question_log:
         prover += " --log-questions " + shlex.quote(question_log)
     return argv + ["-t", str(options.timeout), "--cmd", prover, path]

@@ -33,13 +33,17 @@ class Install(unittest.TestCase):
                     if d and not any(os.access(os.path.join(d, name), os.X_OK)
                                      for name in ("aprove", "korvath-termination"))]
             env = dict(os.environ, PATH=os.pathsep.join(path))
-            r = subprocess.run([os.path.join(bin_dir, "korvath"), "--szs", problem], env=env,
+            r = subprocess.run([os.path.join(bin_dir, "korvath"), "--szs", "--debug-checker",
+                                problem], env=env,
                                capture_output=True, text=True, cwd=prefix, timeout=60)
             self.assertEqual(r.returncode, 0, r.stderr)
             self.assertIn("aprove is not on the PATH: using " + bin_dir +
                           "/korvath-termination as the termination prover\n", r.stdout)
             self.assertTrue(r.stdout.endswith("% SZS status Unsatisfiable for idempotent\n"),
                             r.stdout)
+            # Started with korvath's budget per question, not the prover's own default.
+            self.assertIn("Starting AProVE ('" + bin_dir + "/korvath-termination' --timeout-ms 400)",
+                          r.stdout + r.stderr)
             # Said once, however many questions were asked.
             self.assertEqual(r.stdout.count("aprove is not on the PATH"), 1)
 
