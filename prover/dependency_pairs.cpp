@@ -40,7 +40,7 @@ TermId cap(Trs& trs, TermId t) {
   for (TermId& a : args) a = cap(trs, a);
   TermId u = bank.apply(bank.symbol_of(t), std::move(args));
   for (const Rule& rule : trs.rules)
-    if (unify(bank, u, rule.lhs)) return bank.variable(bank.fresh_variable());
+    if (unifiable(bank, u, rule.lhs)) return bank.variable(bank.fresh_variable());
   return u;
 }
 
@@ -54,7 +54,7 @@ TermId cap_backwards(Trs& trs, TermId t, bool collapsing) {
   for (TermId& a : args) a = cap_backwards(trs, a, false);
   TermId u = bank.apply(bank.symbol_of(t), std::move(args));
   for (const Rule& rule : trs.rules)
-    if (unify(bank, u, rule.rhs)) return bank.variable(bank.fresh_variable());
+    if (unifiable(bank, u, rule.rhs)) return bank.variable(bank.fresh_variable());
   return u;
 }
 
@@ -70,8 +70,8 @@ void build_graph(DpProblem& problem) {
   for (int i = 0; i < n; ++i) {
     TermId capped = cap(trs, problem.pairs[i].rhs);
     for (int j = 0; j < n; ++j)
-      if (unify(trs.bank, capped, problem.pairs[j].lhs) &&
-          unify(trs.bank, problem.pairs[i].rhs, reached_from[j]))
+      if (unifiable(trs.bank, capped, problem.pairs[j].lhs) &&
+          unifiable(trs.bank, problem.pairs[i].rhs, reached_from[j]))
         problem.successors[i].push_back(j);
   }
 }
@@ -98,7 +98,7 @@ TermId linearized(TermBank& bank, TermId t) {
 bool unifies_with_a_left_side(Trs& trs, TermId t, const std::vector<Rule>& pairs) {
   for (const Rule& pair : pairs) {
     Substitution renaming;
-    if (unify(trs.bank, t, rename_apart(trs.bank, pair.lhs, renaming))) return true;
+    if (unifiable(trs.bank, t, rename_apart(trs.bank, pair.lhs, renaming))) return true;
   }
   return false;
 }

@@ -20,6 +20,17 @@ Lit bit(const Bits& a, std::size_t i) {
   return i < a.size() ? a[i] : Formula::bottom();
 }
 
+// Returns: the home slot of a gate key in a table of size slots (a power of two).
+std::size_t slot_of(std::uint64_t key, std::size_t size) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (size - 1);
+}
+
+// Returns: a literal as a number below 2^31 that is never 0 (twice its variable, plus one when
+// negative).
+std::uint64_t packed(Lit a) {
+  return a < 0 ? 2 * static_cast<std::uint64_t>(-a) + 1 : 2 * static_cast<std::uint64_t>(a);
+}
+
 void trim(Bits& a) {
   while (!a.empty() && a.back() == Formula::bottom()) a.pop_back();
 }
@@ -54,10 +65,10 @@ Lit Formula::conj(Lit a, Lit b) {
   if (a == top() || a == b) return b;
   if (b == top()) return a;
   if (a > b) std::swap(a, b);
-  auto [it, inserted] = gates_.try_emplace({'&', a, b}, 0);
-  if (!inserted) return it->second;
+  Lit& entry = gate(false, a, b);
+  if (entry != 0) return entry;
   Lit g = fresh();
-  it->second = g;
+  entry = g;
   clause({-g, a});
   clause({-g, b});
   clause({g, -a, -b});
@@ -90,16 +101,41 @@ Lit Formula::xor_gate(Lit a, Lit b) {
   if (a < 0) a = -a, negate = !negate;
   if (b < 0) b = -b, negate = !negate;
   if (a > b) std::swap(a, b);
-  auto [it, inserted] = gates_.try_emplace({'^', a, b}, 0);
-  if (inserted) {
+  Lit& entry = gate(true, a, b);
+  if (entry == 0) {
     Lit g = fresh();
-    it->second = g;
+    entry = g;
     clause({-g, a, b});
     clause({-g, -a, -b});
     clause({g, -a, b});
     clause({g, a, -b});
   }
-  return negate ? -it->second : it->second;
+  return negate ? -entry : entry;
+}
+
+Lit& Formula::gate(bool exclusive, Lit a, Lit b) {
+  if (2 * (gates_ + 1) > gate_keys_.size()) {
+    std::vector<std::uint64_t> keys(std::max<std::size_t>(1024, 2 * gate_keys_.size()), 0);
+    std::vector<Lit> literals(keys.size(), 0);
+    for (std::size_t i = 0; i < gate_keys_.size(); ++i) {
+      if (gate_keys_[i] == 0) continue;
+      std::size_t slot = slot_of(gate_keys_[i], keys.size());
+      while (keys[slot] != 0) slot = (slot + 1) & (keys.size() - 1);
+      keys[slot] = gate_keys_[i];
+      literals[slot] = gate_literals_[i];
+    }
+    gate_keys_.swap(keys);
+    gate_literals_.swap(literals);
+  }
+  std::uint64_t key = (packed(a) << 32) | (packed(b) << 1) | (exclusive ? 1 : 0);
+  std::size_t slot = slot_of(key, gate_keys_.size());
+  while (gate_keys_[slot] != 0 && gate_keys_[slot] != key)
+    slot = (slot + 1) & (gate_keys_.size() - 1);
+  if (gate_keys_[slot] == 0) {
+    gate_keys_[slot] = key;
+    ++gates_;
+  }
+  return gate_literals_[slot];
 }
 
 Lit Formula::iff(Lit a, Lit b) {

@@ -7,6 +7,9 @@
 // shared through a table, which keeps the memoised LPO/KBO encodings small. Arithmetic never
 // overflows: sums and products widen as needed, so a model's numbers are exactly what the
 // circuit says. The solver polls the question's deadline through the terminate callback.
+// Gates are shared through an open-addressing table of packed keys: the encoders ask for
+// thousands of gates per question, and a node-based map spent more time allocating and freeing
+// than the solver spent solving.
 //
 // Encoders may build formulas quadratic in the size of the rules (two towers of 10,000 symbols
 // compared by LPO), so a formula watches the deadline of the search that builds it: it polls
@@ -19,9 +22,7 @@
 
 #include <cadical.hpp>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "deadline.hpp"
@@ -90,6 +91,9 @@ class Formula {
  private:
   Lit xor_gate(Lit a, Lit b);
   std::pair<Lit, Lit> full_adder(Lit a, Lit b, Lit c);
+  // Returns: the entry of the gate (kind, a, b) in the table, 0 when the gate is new (the
+  // caller then stores its literal there). Changes: may grow the table.
+  Lit& gate(bool exclusive, Lit a, Lit b);
 
   static constexpr unsigned kPollInterval = 64;
 
@@ -98,7 +102,9 @@ class Formula {
   unsigned polls_ = 0;
   std::unique_ptr<CaDiCaL::Solver> solver_;
   int variables_ = 1;
-  std::map<std::tuple<char, Lit, Lit>, Lit> gates_;
+  std::vector<std::uint64_t> gate_keys_;  // 0: empty slot
+  std::vector<Lit> gate_literals_;
+  std::size_t gates_ = 0;
 };
 
 }  // namespace Termination

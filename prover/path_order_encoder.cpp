@@ -32,6 +32,7 @@ PathOrderEncoder::PathOrderEncoder(Formula& formula, const Trs& trs, PathOrderSh
   if (shape_.kind == PathOrderKind::Kbo && shape_.filtering)
     throw std::logic_error("path order encoder: KBO with an argument filtering");
   for (SymbolId f = 0; f < signature_.size(); ++f) add_symbol(f);
+  precedence_memo_.assign(static_cast<std::size_t>(signature_.size()) * signature_.size(), 0);
   if (shape_.kind == PathOrderKind::Kbo) require_admissible_weights();
 }
 
@@ -64,7 +65,10 @@ void PathOrderEncoder::add_symbol(SymbolId f) {
   if (full) formula_.clause({-multiset_.back(), -reversed_.back()});
 }
 
-// Constants weigh at least 1, and a unary symbol of weight 0 lies above every other symbol.
+// Constants weigh at least 1, and a unary symbol of weight 0 lies above every other symbol. Such a
+// symbol takes the highest level (every bit set) and every other symbol a lower one: a
+// precedence with f above all others keeps every comparison when f moves up to the highest
+// level, so this loses no solution, and it needs no comparator circuits.
 void PathOrderEncoder::require_admissible_weights() {
   for (SymbolId f = 0; f < signature_.size(); ++f) {
     int arity = signature_.arity(f);
@@ -74,9 +78,20 @@ void PathOrderEncoder::require_admissible_weights() {
     }
     if (arity != 1) continue;
     Lit zero = formula_.is_zero(weights_[f]);
-    for (SymbolId g = 0; g < signature_.size(); ++g)
-      if (g != f) formula_.clause({-zero, formula_.greater(levels_[f], levels_[g])});
+    for (Lit bit : levels_[f]) formula_.clause({-zero, bit});
+    for (SymbolId g = 0; g < signature_.size(); ++g) {
+      if (g == f) continue;
+      std::vector<Lit> below{-zero};
+      for (Lit bit : levels_[g]) below.push_back(-bit);
+      formula_.clause(below);
+    }
   }
+}
+
+Lit PathOrderEncoder::precedes(SymbolId f, SymbolId g) {
+  Lit& memo = precedence_memo_[static_cast<std::size_t>(f) * signature_.size() + g];
+  if (memo == 0) memo = formula_.greater(levels_[f], levels_[g]);
+  return memo;
 }
 
 Lit PathOrderEncoder::greater(TermId s, TermId t) {
@@ -173,13 +188,13 @@ Lit PathOrderEncoder::lpo_case(TermId s, TermId t) {
 Lit PathOrderEncoder::lpo_head(TermId s, TermId t) {
   SymbolId f = bank_.symbol_of(s), g = bank_.symbol_of(t);
   if (shape_.filtering) {
-    if (f != g) return formula_.greater(levels_[f], levels_[g]);
+    if (f != g) return precedes(f, g);
     if (reversed_[f] == Formula::bottom()) return lexicographic(s, t, false);
     Lit right_to_left = lexicographic(s, t, true);
     Lit left_to_right = lexicographic(s, t, false);
     return formula_.ite(reversed_[f], right_to_left, left_to_right);
   }
-  Lit precedence_case = f == g ? Formula::bottom() : formula_.greater(levels_[f], levels_[g]);
+  Lit precedence_case = f == g ? Formula::bottom() : precedes(f, g);
   Lit equivalent = f == g ? Formula::top() : formula_.equal(levels_[f], levels_[g]);
   Lit lex_case = formula_.conj(equivalent, same_status_case(f, g, s, t));
   return formula_.disj(precedence_case, lex_case);
@@ -243,7 +258,7 @@ Lit PathOrderEncoder::kbo_case(TermId s, TermId t) {
   if (variables == Formula::bottom()) return variables;
   auto [heavier, same] = compare_weights(occurrences);
   SymbolId f = bank_.symbol_of(s), g = bank_.symbol_of(t);
-  Lit tie_break = f != g ? formula_.greater(levels_[f], levels_[g]) : lexicographic(s, t, false);
+  Lit tie_break = f != g ? precedes(f, g) : lexicographic(s, t, false);
   return formula_.conj(variables, formula_.disj(heavier, formula_.conj(same, tie_break)));
 }
 

@@ -70,6 +70,8 @@ class PathOrderEncoder {
 
   void add_symbol(SymbolId f);
   void require_admissible_weights();
+  // Returns: a literal for level(f) > level(g), made once per pair (memoised).
+  Lit precedes(SymbolId f, SymbolId g);
   Lit encode_greater(TermId s, TermId t);
   Lit encode_equal(TermId s, TermId t);
   Lit same_root(TermId s, TermId t);
@@ -95,6 +97,7 @@ class PathOrderEncoder {
   std::vector<Lit> collapse_;             // by symbol; bottom without a filtering
   std::vector<std::vector<Lit>> keep_;    // by symbol and argument; top without a filtering
   std::unordered_map<std::uint64_t, Lit> greater_memo_, equal_memo_;
+  std::vector<Lit> precedence_memo_;  // by pair of symbols; 0: not made yet
 };
 
 }  // namespace Termination

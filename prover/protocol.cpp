@@ -63,11 +63,13 @@ Answer innermost_answer(Answer a) {
 // records of itself (the question log, the statistics written when the run ends).
 class Session {
  public:
+  // readable_proofs: whether the answers carry readable proofs (only the file mode shows them).
   // Throws: UsageError when the question log cannot be opened.
-  Session(const Options& options, std::ostream& err)
+  Session(const Options& options, std::ostream& err, bool readable_proofs)
       : options_(options),
         err_(err),
-        prover_(options.trace ? &err : nullptr, options.statistics ? &statistics_ : nullptr) {
+        prover_(options.trace ? &err : nullptr, options.statistics ? &statistics_ : nullptr,
+                readable_proofs) {
     if (options.question_log.empty()) return;
     log_.open(options.question_log, std::ios::app);
     if (!log_) throw UsageError("cannot append to the question log " + options.question_log);
@@ -120,7 +122,7 @@ class Session {
 }  // namespace
 
 int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
-  Session session(options, err);
+  Session session(options, err, false);
   std::string question, line;
   while (std::getline(in, line)) {
     if (!is_period_line(line)) {
@@ -147,7 +149,7 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
 int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const Options& options) {
   std::stringstream text;
   text << in.rdbuf();
-  Session session(options, err);
+  Session session(options, err, false);
   try {
     out << one_shot_word(session.answer(text.str()).verdict) << std::endl;
   } catch (const ParseError& e) {
@@ -158,7 +160,7 @@ int run_one_shot(std::istream& in, std::ostream& out, std::ostream& err, const O
 }
 
 int run_files(std::ostream& out, std::ostream& err, const Options& options) {
-  Session session(options, err);
+  Session session(options, err, true);
   int status = 0;
   for (std::size_t i = 0; i < options.files.size(); ++i) {
     const std::string& file = options.files[i];

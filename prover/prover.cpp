@@ -38,8 +38,12 @@ constexpr double kClampedDpShare = 0.0025;
 // with a larger share fails slowly, and the quick loop search should not wait for it.
 constexpr double kPreferredShare = kLpoShare;
 
-Answer yes_answer(Trs& trs, const TerminationProof& proof, const std::string& technique) {
-  return Answer{Verdict::Yes, technique, summarize_proof(trs, proof), describe_proof(trs, proof)};
+// Returns: the answer for a proof; its readable account only when readable (writing it out costs
+// as much as checking a dependency-pair proof, and only the file mode shows it).
+Answer yes_answer(Trs& trs, const TerminationProof& proof, const std::string& technique,
+                  bool readable) {
+  return Answer{Verdict::Yes, technique, summarize_proof(trs, proof),
+                readable ? describe_proof(trs, proof) : std::string()};
 }
 
 Answer no_answer(Trs& trs, const LoopWitness& witness, const std::string& technique) {
@@ -180,7 +184,7 @@ bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
     ++rejections_;
     return false;
   }
-  answer = yes_answer(trs, proof, technique);
+  answer = yes_answer(trs, proof, technique, readable_proofs_);
   return true;
 }
 
@@ -188,7 +192,7 @@ bool Prover::try_cache(Trs& trs, Answer& answer) {
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     auto proof = rebind(*it, trs.signature);
     if (!proof || !check_proof(trs, *proof)) continue;
-    answer = yes_answer(trs, *proof, "cache");
+    answer = yes_answer(trs, *proof, "cache", readable_proofs_);
     answer.summary = "earlier proof re-checked: " + answer.summary;
     cache_.erase(it);
     cache_.push_front(remember(trs.signature, *proof));
@@ -324,7 +328,9 @@ bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t
   preferred_ = index;
   answer = Answer{Verdict::Yes, uncurried_name(technique.answer),
                   "uncurried, then " + summarize_proof(system, *proof),
-                  "the applicative rules uncurried:\n" + describe_proof(system, *proof)};
+                  readable_proofs_
+                      ? "the applicative rules uncurried:\n" + describe_proof(system, *proof)
+                      : std::string()};
   return true;
 }
 

@@ -44,8 +44,11 @@ class Prover {
  public:
   // Needs: trace and statistics, when given, outlive the prover; each technique's time is
   // written to trace and counted in statistics.
-  explicit Prover(std::ostream* trace = nullptr, Statistics* statistics = nullptr)
-      : trace_(trace), statistics_(statistics) {}
+  // readable_proofs: whether the answers of YES carry the readable account of their proofs (the
+  // summary line they always carry).
+  explicit Prover(std::ostream* trace = nullptr, Statistics* statistics = nullptr,
+                  bool readable_proofs = true)
+      : trace_(trace), statistics_(statistics), readable_proofs_(readable_proofs) {}
   // Changes: may remember the proof of a YES for later questions.
   // Returns: the answer for trs within the deadline (TimedOut when it ran out first).
   Answer decide(Trs& trs, const Deadline& deadline);
@@ -87,6 +90,7 @@ class Prover {
 
   std::ostream* trace_;
   Statistics* statistics_;
+  bool readable_proofs_;
   std::deque<CachedProof> cache_;
   LoopMemory loops_;
   std::optional<CachedProof> last_removal_;

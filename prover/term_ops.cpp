@@ -192,6 +192,11 @@ std::optional<Substitution> unify(TermBank& bank, TermId s, TermId t) {
   return result;
 }
 
+bool unifiable(const TermBank& bank, TermId s, TermId t) {
+  Substitution triangular;
+  return unify_into(bank, s, t, triangular);
+}
+
 TermId rename_apart(TermBank& bank, TermId t, Substitution& renaming) {
   for (VarId v : variables_of(bank, t))
     if (!renaming.contains(v)) renaming.emplace(v, bank.variable(bank.fresh_variable()));

@@ -45,6 +45,8 @@ TermId apply(TermBank& bank, TermId t, const Substitution& sigma);
 bool match(const TermBank& bank, TermId pattern, TermId t, Substitution& sigma);
 // Returns: an idempotent most general unifier of s and t, or nothing.
 std::optional<Substitution> unify(TermBank& bank, TermId s, TermId t);
+// Returns: true iff s and t unify (as unify, without building the unifier).
+bool unifiable(const TermBank& bank, TermId s, TermId t);
 // Changes: maps each variable of t not yet in renaming to a fresh variable.
 // Returns: t with its variables renamed.
 TermId rename_apart(TermBank& bank, TermId t, Substitution& renaming);
