@@ -193,6 +193,28 @@ std::vector<std::vector<int>> cyclic_components(const DpProblem& problem,
   return out;
 }
 
+std::vector<int> add_pairs(DpProblem& problem, const std::vector<Rule>& pairs) {
+  std::vector<int> indices;
+  for (const Rule& pair : pairs) {
+    indices.push_back(static_cast<int>(problem.pairs.size()));
+    problem.pairs.push_back(pair);
+  }
+  build_graph(problem);
+  return indices;
+}
+
+std::vector<Rule> instances_by_predecessors(DpProblem& problem, const std::vector<int>& component,
+                                            int p) {
+  Trs& trs = problem.trs;
+  const Rule pair = problem.pairs[p];
+  std::vector<Rule> out;
+  for (int q : component) {
+    auto mu = unify(trs.bank, cap(trs, problem.pairs[q].rhs), pair.lhs);
+    if (mu) out.push_back(Rule{apply(trs.bank, pair.lhs, *mu), apply(trs.bank, pair.rhs, *mu)});
+  }
+  return out;
+}
+
 std::vector<int> usable_rules(const DpProblem& problem, const std::vector<int>& pairs) {
   return usable_rules(problem, pairs, [](SymbolId, int) { return true; });
 }

@@ -59,6 +59,14 @@ DpProblem make_dp_problem(const Trs& trs, bool narrow = false);
 // restricted to subset, each sorted.
 std::vector<std::vector<int>> cyclic_components(const DpProblem& problem,
                                                 const std::vector<int>& subset);
+// Changes: appends pairs to problem.pairs and estimates the graph again over all of them.
+// Returns: the indices the new pairs got.
+std::vector<int> add_pairs(DpProblem& problem, const std::vector<Rule>& pairs);
+// Returns: for each pair q of component (in its order) from whose right side, capped, the left side
+// of pair p can be reached, mu(p) for the most general unifier mu of the two (see
+// pair_transformations.hpp). Needs: p in component.
+std::vector<Rule> instances_by_predecessors(DpProblem& problem, const std::vector<int>& component,
+                                            int p);
 // Returns: the indices of the rules usable for the given pairs.
 std::vector<int> usable_rules(const DpProblem& problem, const std::vector<int>& pairs);
 // Returns: the rules usable for the given pairs with respect to an argument filtering: only the

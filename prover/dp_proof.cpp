@@ -193,6 +193,113 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
+// Transformations remove no pair by themselves (see transformed_pairs).
+std::optional<std::vector<int>> removes(const DpProblem&, const std::vector<int>&,
+                                        const InstantiatedPair&) {
+  return std::nullopt;
+}
+
+std::optional<std::vector<int>> removes(const DpProblem&, const std::vector<int>&,
+                                        const RewrittenPair&) {
+  return std::nullopt;
+}
+
+// Every instance of t and every term it rewrites to is an instance of the cap of t: variables
+// and subterms that might be redexes (their caps unify with a renamed left side) become fresh
+// variables.
+TermId cap_for_check(Trs& trs, TermId t) {
+  TermBank& bank = trs.bank;
+  if (bank.is_variable(t)) return bank.variable(bank.fresh_variable());
+  std::vector<TermId> args;
+  for (TermId a : bank.copy_args(t)) args.push_back(cap_for_check(trs, a));
+  TermId capped = bank.apply(bank.symbol_of(t), args);
+  for (const Rule& rule : trs.rules) {
+    Substitution renaming;
+    if (unifiable(bank, capped, rename_apart(bank, rule.lhs, renaming)))
+      return bank.variable(bank.fresh_variable());
+  }
+  return capped;
+}
+
+bool in_component(const std::vector<int>& component, int p) {
+  return std::binary_search(component.begin(), component.end(), p);
+}
+
+std::optional<std::vector<Rule>> instances(DpProblem& problem, const std::vector<int>& component,
+                                           const InstantiatedPair& step) {
+  if (!in_component(component, step.pair)) return std::nullopt;
+  TermBank& bank = problem.trs.bank;
+  std::vector<Rule> out;
+  for (int q : component) {
+    Rule pair = problem.pairs[step.pair];
+    auto mu = unify(bank, cap_for_check(problem.trs, problem.pairs[q].rhs), pair.lhs);
+    if (mu) out.push_back(Rule{apply(bank, pair.lhs, *mu), apply(bank, pair.rhs, *mu)});
+  }
+  if (out.size() != step.instances) return std::nullopt;
+  return out;
+}
+
+bool left_linear(const TermBank& bank, TermId t) {
+  for (VarId v : variables_of(bank, t))
+    if (count_variable(bank, t, v) > 1) return false;
+  return true;
+}
+
+// Returns: true iff the left side of rule k overlaps some rule: it unifies with a non-variable
+// subterm of a left side (its own root excepted), or a left side unifies with one of its proper
+// non-variable subterms.
+bool overlaps(Trs& trs, int k) {
+  TermBank& bank = trs.bank;
+  TermId l = trs.rules[k].lhs;
+  for (int other = 0; other < static_cast<int>(trs.rules.size()); ++other) {
+    TermId lo = trs.rules[other].lhs;
+    for (TermId u : function_subterms(bank, lo)) {
+      if (other == k && u == lo) continue;
+      Substitution renaming;
+      if (unifiable(bank, u, rename_apart(bank, l, renaming))) return true;
+    }
+    for (TermId u : function_subterms(bank, l)) {
+      if (u == l) continue;
+      Substitution renaming;
+      if (unifiable(bank, u, rename_apart(bank, lo, renaming))) return true;
+    }
+  }
+  return false;
+}
+
+bool occurs_in_a_left_side(const DpProblem& problem, const std::vector<int>& component,
+                           SymbolId f) {
+  const TermBank& bank = problem.trs.bank;
+  for (int p : component)
+    for (TermId u : function_subterms(bank, problem.pairs[p].lhs))
+      if (bank.symbol_of(u) == f) return true;
+  return false;
+}
+
+std::optional<std::vector<Rule>> rewritten(DpProblem& problem, const std::vector<int>& component,
+                                           const RewrittenPair& step) {
+  Trs& trs = problem.trs;
+  TermBank& bank = trs.bank;
+  if (!in_component(component, step.pair) || step.position.empty()) return std::nullopt;
+  if (step.rule < 0 || step.rule >= static_cast<int>(trs.rules.size())) return std::nullopt;
+  const Rule pair = problem.pairs[step.pair];
+  TermId at = pair.rhs;
+  for (int i : step.position) {
+    if (bank.is_variable(at) || i < 0 || i >= static_cast<int>(bank.args(at).size()))
+      return std::nullopt;
+    at = bank.args(at)[i];
+  }
+  const Rule rule = trs.rules[step.rule];
+  Substitution delta;
+  if (!match(bank, rule.lhs, at, delta) || !left_linear(bank, rule.lhs)) return std::nullopt;
+  for (VarId v : variables_of(bank, rule.rhs))
+    if (count_variable(bank, rule.lhs, v) == 0) return std::nullopt;
+  if (overlaps(trs, step.rule)) return std::nullopt;
+  if (occurs_in_a_left_side(problem, component, bank.symbol_of(rule.lhs))) return std::nullopt;
+  TermId reduct = apply(bank, rule.rhs, delta);
+  return std::vector<Rule>{Rule{pair.lhs, replace_at(bank, pair.rhs, step.position, reduct)}};
+}
+
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
@@ -214,7 +321,7 @@ std::vector<SymbolId> symbols_of(const DpProblem& problem, const DpStep& step) {
   return out;
 }
 
-std::string describe_step(const DpProblem& problem, const DpStep& step) {
+std::string describe_step(DpProblem& problem, const DpStep& step) {
   std::string pairs;
   for (int p : step.component) pairs += (pairs.empty() ? "" : ", ") + std::to_string(p + 1);
   std::string out = "component {" + pairs + "}: ";
@@ -255,8 +362,23 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
                    describe_interpretation(sig, pair.interpretation, "\n    ",
                                            symbols_of(problem, step));
           },
+          [&](const InstantiatedPair& pair) {
+            return "pair " + std::to_string(pair.pair + 1) + " replaced by " +
+                   std::to_string(pair.instances) + " instance(s) from the pairs before it";
+          },
+          [&](const RewrittenPair& pair) {
+            return "pair " + std::to_string(pair.pair + 1) + " rewritten at position " +
+                   position_to_string(pair.position) + " by rule " + std::to_string(pair.rule + 1);
+          },
       },
       step.technique);
+  if (auto added = transformed_pairs(problem, step)) {
+    for (int p : add_pairs(problem, *added))
+      out += "\n    " + std::to_string(p + 1) + ". " +
+             to_string(problem.trs, problem.pairs[p].lhs) + " -> " +
+             to_string(problem.trs, problem.pairs[p].rhs);
+    return out + "\n";
+  }
   auto removed = step_removes(problem, step);
   std::string gone;
   if (removed)
@@ -264,7 +386,33 @@ std::string describe_step(const DpProblem& problem, const DpStep& step) {
   return out + "\n    removes pairs {" + gone + "}\n";
 }
 
+// Returns: what is left of the component after the step, or nothing when the step fails on it.
+// Changes: problem, with the pairs a transformation adds.
+std::optional<std::vector<int>> after_step(DpProblem& problem, const std::vector<int>& component,
+                                           const DpStep& step) {
+  if (auto added = transformed_pairs(problem, step)) {
+    const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique);
+    int replaced = instantiated ? instantiated->pair : std::get<RewrittenPair>(step.technique).pair;
+    std::vector<int> left = minus(component, {replaced});
+    for (int p : add_pairs(problem, *added)) left.push_back(p);
+    return left;
+  }
+  auto removed = step_removes(problem, step);
+  if (!removed) return std::nullopt;
+  return minus(component, *removed);
+}
+
 }  // namespace
+
+std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpStep& step) {
+  return std::visit(
+      Overloaded{
+          [&](const InstantiatedPair& pair) { return instances(problem, step.component, pair); },
+          [&](const RewrittenPair& pair) { return rewritten(problem, step.component, pair); },
+          [](const auto&) -> std::optional<std::vector<Rule>> { return std::nullopt; },
+      },
+      step.technique);
+}
 
 std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpStep& step) {
   auto strict =
@@ -289,9 +437,9 @@ bool check_dp_proof(const Trs& trs, const DpProof& proof) {
     work.pop_back();
     auto it = steps.find(component);
     if (it == steps.end() || budget-- == 0) return false;
-    auto removed = step_removes(problem, *it->second);
-    if (!removed) return false;
-    for (auto& c : cyclic_components(problem, minus(component, *removed))) work.push_back(c);
+    auto left = after_step(problem, component, *it->second);
+    if (!left) return false;
+    for (auto& c : cyclic_components(problem, *left)) work.push_back(c);
   }
   return true;
 }

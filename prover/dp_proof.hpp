@@ -16,6 +16,12 @@
 // Subterm criterion: with a projection pi, if pi(s) is a superterm of pi(t) for every pair of a
 // component, the pairs with a proper superterm can be removed (no rule constraints needed).
 //
+// Transformations replace one pair of a component by others; they remove nothing by themselves,
+// and the checker computes the new pairs itself (see pair_transformations.hpp for why they are
+// sound): instantiation by the component's pairs that may come before, and rewriting of the
+// right side at a position with a rule that overlaps no rule, is left-linear and whose root
+// symbol occurs in no left side of the component.
+//
 // Size-change principle: the whole component goes when every idempotent graph of a cycle in the
 // closure of its size-change graphs (subterm relation between arguments) has a strict arc from
 // an argument to itself (see size_change.hpp). The checker builds the graphs and the closure
@@ -31,6 +37,7 @@
 #include "clamped_linear.hpp"
 #include "matrix.hpp"
 #include "polynomial.hpp"
+#include "term_ops.hpp"
 #include "trs.hpp"
 
 namespace Termination {
@@ -54,8 +61,17 @@ struct SizeChange {
 struct ClampedLinearPair {
   ClampedLinearInterpretation interpretation;  // over the extended signature
 };
+struct InstantiatedPair {
+  int pair = -1;              // the pair replaced
+  std::size_t instances = 0;  // how many instances replace it
+};
+struct RewrittenPair {
+  int pair = -1;      // the pair replaced
+  Position position;  // a non-root position of its right side
+  int rule = -1;      // the rule applied there
+};
 using DpTechnique = std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair,
-                                 MatrixPair, ClampedLinearPair>;
+                                 MatrixPair, ClampedLinearPair, InstantiatedPair, RewrittenPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices
@@ -70,8 +86,11 @@ struct DpProof {
 struct DpProblem;
 
 // Returns: the pairs of the component that the step removes, or nothing when the step's
-// conditions fail on the component.
+// conditions fail on the component or it is a transformation.
 std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpStep& step);
+// Changes: problem's bank, with the terms of the new pairs. Returns: the pairs that replace the
+// step's pair when the step is a transformation whose conditions hold, or nothing.
+std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpStep& step);
 // Returns: true iff the proof settles every cyclic component of trs's dependency pairs.
 bool check_dp_proof(const Trs& trs, const DpProof& proof);
 // Returns: a readable account of the pairs and the steps.

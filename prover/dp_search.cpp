@@ -8,6 +8,7 @@
 #include "argument_filter_search.hpp"
 #include "formula.hpp"
 #include "matrix_search.hpp"
+#include "pair_transformations.hpp"
 #include "poly_search.hpp"
 #include "size_change.hpp"
 #include "term_ops.hpp"
@@ -112,6 +113,14 @@ std::optional<DpStep> find_subterm_criterion(const DpProblem& problem,
 namespace {
 
 constexpr int kProcessors = 8;
+// Instantiation may go on forever, and each transformation costs the processors' time again.
+constexpr int kMaxTransformations = 6;
+
+int pair_replaced(const DpStep& step) {
+  if (const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique))
+    return instantiated->pair;
+  return std::get<RewrittenPair>(step.technique).pair;
+}
 // The first processors are cheap: the subterm criterion, the size-change principle and the two
 // narrowest linear pairs.
 constexpr int kCheapProcessors = 4;
@@ -192,18 +201,35 @@ using Settle = std::function<std::optional<DpStep>(const DpProblem&, const std::
 
 // Returns: a proof whose steps come from settle, or nothing. Changes: trace, when given, with the
 // pairs of the component that settle leaves.
-std::optional<DpProof> prove_problem(const DpProblem& problem, bool narrow,
+std::optional<DpProof> prove_problem(const DpProblem& original, bool narrow,
                                      const Deadline& deadline, std::ostream* trace,
                                      const Settle& settle) {
-  std::vector<int> all(problem.pairs.size());
+  // A transformation adds pairs, so it works on a copy, made when the first one is found.
+  std::optional<DpProblem> transformed;
+  const DpProblem* current = &original;
+  int transformations = 0;
+  std::vector<int> all(original.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  std::vector<std::vector<int>> work = cyclic_components(problem, all);
+  std::vector<std::vector<int>> work = cyclic_components(original, all);
   DpProof proof{narrow, {}};
   while (!work.empty()) {
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
+    const DpProblem& problem = *current;
     auto step = settle(problem, component);
+    if (!step && transformations < kMaxTransformations) {
+      if (!transformed) transformed = original;
+      current = &*transformed;
+      if (auto change = find_pair_transformation(*transformed, component, deadline)) {
+        ++transformations;
+        proof.steps.push_back(change->step);
+        std::vector<int> left = minus(component, {pair_replaced(change->step)});
+        for (int p : add_pairs(*transformed, change->result)) left.push_back(p);
+        for (auto& c : cyclic_components(*transformed, left)) work.push_back(c);
+        continue;
+      }
+    }
     if (!step) {
       if (trace)
         for (int p : component)

@@ -128,7 +128,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0;
+            int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0, transformed = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
@@ -137,9 +137,14 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                              [&](const ClampedLinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
                              [&](const MatrixPair&) { ++matrix; },
+                             [&](const InstantiatedPair&) { ++transformed; },
+                             [&](const RewrittenPair&) { ++transformed; },
                          },
                          s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
+                   (transformed > 0
+                        ? std::to_string(transformed) + " instantiating or rewriting a pair, "
+                        : "") +
                    std::to_string(subterm) + " by the subterm criterion, " +
                    (size_change > 0
                         ? std::to_string(size_change) + " by the size-change principle, "

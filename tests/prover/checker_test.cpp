@@ -107,6 +107,8 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](ClampedLinearPair& pair) {
                      for (auto& c : pair.interpretation.parameters.constants) c = 0;
                    },
+                   [](InstantiatedPair& pair) { ++pair.instances; },
+                   [](RewrittenPair& pair) { pair.position.clear(); },
                },
                doctored.steps[i].technique);
     EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i;
@@ -171,10 +173,13 @@ TEST(DependencyPairs, NarrowingRenamesRepeatedVariablesApart) {
     EXPECT_EQ(rhs.find('x'), std::string::npos);
     EXPECT_EQ(rhs.find("h("), rhs.rfind("h("));
   }
-  // quot#(s(x),s(y)) -> quot#(minus(s(x),s(y)),s(y)) needs narrowing: renamed apart, its one
-  // narrowing quot#(s(x),s(y)) -> quot#(minus(x,y1),s(y2)) decreases under a linear pair.
+  // quot#(s(x),s(y)) -> quot#(minus(s(x),s(y)),s(y)) needs narrowing: renamed apart, its
+  // narrowing quot#(s(x),s(y)) -> quot#(minus(x,y1),s(y2)) decreases under a linear pair (the
+  // rule minus(s(x),s(x)) -> 0 overlaps minus(s(x),s(y)) -> minus(x,y), so the pair cannot be
+  // rewritten instead).
   Trs quot = parse_problem(
       "(VAR x y)\n(RULES \nminus(x,0) -> x\nminus(s(x),s(y)) -> minus(x,y)\n"
+      "minus(s(x),s(x)) -> 0\n"
       "quot(0,s(y)) -> 0\nquot(s(x),s(y)) -> s(quot(minus(s(x),s(y)),s(y))))");
   auto proof = find_dp_proof(quot, Deadline(5000));
   ASSERT_TRUE(proof);

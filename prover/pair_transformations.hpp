@@ -1,0 +1,64 @@
+// Instantiation and rewriting of dependency pairs: a component that no processor shrinks may
+// become one that some processor does when one of its pairs is replaced by more precise ones.
+//
+// Both transformations are sound for full (not only innermost) rewriting: an infinite minimal
+// chain of the component gives one of the transformed component.
+//
+// Instantiation. Let s -> t be a pair of the component. In a chain, the pair before it, v -> w,
+// has an instance of w that rewrites to the instance of s. Every term an instance of w rewrites
+// to is an instance of cap(w), where cap replaces every variable and every subterm that might be
+// a redex by a fresh variable (the graph estimate's cap). So the instance of s is a common
+// instance of s and cap(w), and with mu their most general unifier (the variables of cap(w) are
+// fresh) it is an instance of mu(s), the instance of t the same instance of mu(t). The pair may
+// be replaced by the pairs mu(s) -> mu(t), one for each pair of the component whose capped right
+// side unifies with s; a pair of the chain that has no pair before it can be dropped from the
+// chain's front.
+//
+// Rewriting. Let t|p = delta(l) at a position p below the root of t for a rule l -> r such that
+// (1) l is left-linear, (2) l overlaps no rule (no left side unifies with a non-variable subterm
+// of l, except l itself at its root, and l unifies with no proper non-variable subterm of a left
+// side) and (3) the root f of l occurs in no left side of a pair of the component. Then s -> t
+// may be replaced by s -> t[delta(r)]p; the other rules may overlap one another. Let Phi(u) be
+// the term that the contraction of all l-redexes of u gives (a complete development: by (1) and
+// (2) the l-redexes of a term are nested only inside each other's variable positions, so the
+// result does not depend on the order). Every l-redex is contracted by l -> r only (another rule
+// applying there would overlap l), and a step by another rule never destroys an l-redex or has
+// its own redex destroyed by contracting one (that would be an overlap); equal subterms have
+// equal developments, so a non-left-linear rule still applies afterwards. Hence, by the usual
+// argument on residuals, u -> u' implies Phi(u) ->* Phi(u'): contract the residuals of the
+// l-redexes of u, which gives Phi(u) after a step of u -> u' done at its residuals, then those
+// the step created. Now take a minimal chain with substitutions sigma_i and let Phi(sigma) map
+// x to Phi(sigma(x)). By (3) no l-redex of sigma_i(s_i) lies at a position of s_i, so
+// Phi(sigma_i(s_i)) = Phi(sigma_i)(s_i). Phi(sigma_i)(t_i) arises from sigma_i(t_i) by contracting
+// some of its l-redexes (those inside the variables' instances), and contracting the rest gives
+// Phi(sigma_i(t_i)); the same holds for Phi(sigma)(t[delta(r)]p), for the l-redex at p is one of
+// them. So Phi(sigma_i)(t_i) ->* Phi(sigma_i(t_i)) ->* Phi(sigma_i+1(s_i+1)) =
+// Phi(sigma_i+1)(s_i+1), the pair s -> t read as s -> t[delta(r)]p: a chain of the transformed
+// component, minimal because its terms are reducts of the old chain's.
+//
+// The search tries rewriting before instantiation, pair by pair; each proof transforms at most a
+// few pairs, since instantiation may go on forever (a counter growing by one each round).
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "deadline.hpp"
+#include "dependency_pairs.hpp"
+#include "dp_proof.hpp"
+
+namespace Termination {
+
+struct PairTransformation {
+  DpStep step;               // an InstantiatedPair or a RewrittenPair
+  std::vector<Rule> result;  // the pairs that replace the step's pair
+};
+
+// Changes: problem's bank. Returns: a transformation of a pair of the component that makes it
+// more precise (rewriting, or an instantiation that is not just a renaming of the pair into at
+// most three pairs), or nothing. Throws: TimeUp.
+std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
+                                                           const std::vector<int>& component,
+                                                           const Deadline& deadline);
+
+}  // namespace Termination
