@@ -277,4 +277,14 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
   return prove_problem(make_dp_problem(trs, false), false, deadline, nullptr, settle);
 }
 
+std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
+  Settle settle = [&](const DpProblem& problem, const std::vector<int>& component) {
+    if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
+    if (auto step = find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline))
+      return step;
+    return find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
+  };
+  return prove_problem(make_dp_problem(trs, false), false, deadline, nullptr, settle);
+}
+
 }  // namespace Termination

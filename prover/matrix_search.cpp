@@ -21,16 +21,22 @@ struct SymbolicAffine {
 
 class MatrixEncoder {
  public:
-  MatrixEncoder(Formula& formula, const Trs& trs, const MatrixShape& shape)
+  // Needs: scalar[f] only for symbols whose values are compared at the root of a constraint
+  // and nowhere else; their rows below the first are 0.
+  MatrixEncoder(Formula& formula, const Trs& trs, const MatrixShape& shape,
+                const std::vector<bool>& scalar)
       : formula_(formula), trs_(trs), d_(shape.dimension) {
     for (SymbolId f = 0; f < trs.signature.size(); ++f) {
+      auto free_number = [&](int row, int width) {
+        return row > 0 && scalar[f] ? Bits{} : formula.number(width);
+      };
       BitsVector c;
-      for (int i = 0; i < d_; ++i) c.push_back(formula.number(shape.constant_bits));
+      for (int i = 0; i < d_; ++i) c.push_back(free_number(i, shape.constant_bits));
       constants_.push_back(std::move(c));
       std::vector<BitsMatrix> matrices;
       for (int a = 0; a < trs.signature.arity(f); ++a) {
         BitsMatrix m;
-        for (int e = 0; e < d_ * d_; ++e) m.push_back(formula.number(shape.entry_bits));
+        for (int e = 0; e < d_ * d_; ++e) m.push_back(free_number(e / d_, shape.entry_bits));
         if (shape.monotone) m[0] = formula.add(m[0], formula.constant(1));
         matrices.push_back(std::move(m));
       }
@@ -132,6 +138,34 @@ class MatrixEncoder {
   std::unordered_map<TermId, SymbolicAffine> forms_;
 };
 
+// Returns: for each symbol, whether it occurs only at the roots of the sides of the rules that
+// must decrease with at least one strictly (the tuple symbols of dependency pairs). Only the first
+// component of their values is ever compared, so the other rows can be 0 without losing any
+// solution, which leaves the solver fewer unknowns.
+std::vector<bool> root_only_symbols(const Trs& trs, const PolyConstraints& constraints) {
+  const TermBank& bank = trs.bank;
+  std::vector<bool> at_root(trs.signature.size(), false), inside(trs.signature.size(), false);
+  auto mark_inside = [&](TermId t, auto& self) -> void {
+    if (bank.is_variable(t)) return;
+    inside[bank.symbol_of(t)] = true;
+    for (TermId a : bank.args(t)) self(a, self);
+  };
+  for (const Rule& rule : constraints.strict_some)
+    for (TermId side : {rule.lhs, rule.rhs}) {
+      if (bank.is_variable(side)) continue;
+      at_root[bank.symbol_of(side)] = true;
+      for (TermId a : bank.args(side)) mark_inside(a, mark_inside);
+    }
+  for (const auto* rules : {&constraints.strict, &constraints.weak})
+    for (const Rule& rule : *rules) {
+      mark_inside(rule.lhs, mark_inside);
+      mark_inside(rule.rhs, mark_inside);
+    }
+  std::vector<bool> out(trs.signature.size());
+  for (std::size_t f = 0; f < out.size(); ++f) out[f] = at_root[f] && !inside[f];
+  return out;
+}
+
 }  // namespace
 
 std::optional<MatrixInterpretation> find_matrix_interpretation(const Trs& trs,
@@ -139,7 +173,7 @@ std::optional<MatrixInterpretation> find_matrix_interpretation(const Trs& trs,
                                                                const MatrixShape& shape,
                                                                const Deadline& deadline) {
   Formula formula(deadline);
-  MatrixEncoder encoder(formula, trs, shape);
+  MatrixEncoder encoder(formula, trs, shape, root_only_symbols(trs, constraints));
   if (!solve_interpretation_constraints(formula, encoder, constraints, deadline)) {
     return std::nullopt;
   }

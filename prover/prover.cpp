@@ -34,6 +34,7 @@ constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
 constexpr double kLoopShare = 0.01;
 constexpr double kClampedDpShare = 0.0025;
+constexpr double kMatrixDpShare = 0.05;
 // The technique that found the last proof runs first under no more than this share: a technique
 // with a larger share fails slowly, and the quick loop search should not wait for it.
 constexpr double kPreferredShare = kLpoShare;
@@ -82,6 +83,11 @@ std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline&
   return std::nullopt;
 }
 
+std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
+  if (auto p = find_matrix_dp_proof(trs, deadline)) return *p;
+  return std::nullopt;
+}
+
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
   if (auto p = find_removal_proof(trs, deadline, false, dp_memory)) return *p;
   return std::nullopt;
@@ -117,7 +123,9 @@ struct Technique {
 // shares; the dependency pairs and rule removal use such interpretations themselves. Last come
 // dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
 // to search than the natural ones, they cost the dependency pairs' share problems that need a
-// matrix step when they run among them, and are rarely needed.
+// matrix step when they run among them, and are rarely needed. After them the dependency pairs
+// once more with only the subterm criterion, a linear pair and a 2x2 matrix pair on each
+// component: the matrix search often needs more time than is left to it among the processors.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
@@ -137,7 +145,8 @@ const Technique kTechniques[] = {
     {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Skip},
     {"matrix removal", "removal", kMatrixRemovalShare, matrix_removal_proof, Form::Given,
      Form::Skip},
-    {"clamped dp", "dp", kClampedDpShare, clamped_dp_proof, Form::Given, Form::Skip}};
+    {"clamped dp", "dp", kClampedDpShare, clamped_dp_proof, Form::Given, Form::Skip},
+    {"matrix dp", "dp", kMatrixDpShare, matrix_dp_proof, Form::Given, Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
 
 Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {

@@ -236,6 +236,30 @@ TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
   }
 }
 
+TEST(ReductionPairs, MatrixDependencyPairSearchGivesTupleSymbolsOneRow) {
+  Trs trs = parse_problem(kMatrixOnly);
+  EXPECT_FALSE(find_clamped_dp_proof(trs, Deadline(5000)));
+  auto proof = find_matrix_dp_proof(trs, Deadline(5000));
+  ASSERT_TRUE(proof);
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  ASSERT_EQ(proof->steps.size(), 1u);
+  MatrixInterpretation& used = std::get<MatrixPair>(proof->steps[0].technique).matrix;
+  // Only the first component of a tuple symbol's value is compared: the search leaves the
+  // others 0, and without the first the pairs no longer decrease.
+  const Signature& extended = make_dp_problem(trs).trs.signature;
+  MatrixInterpretation doctored = used;
+  for (SymbolId f = trs.signature.size(); f < extended.size(); ++f) {
+    ASSERT_EQ(used.matrices[f].size(), 1u);
+    EXPECT_EQ(used.constants[f][1], 0);
+    EXPECT_EQ(used.matrices[f][0][2], 0);
+    EXPECT_EQ(used.matrices[f][0][3], 0);
+    doctored.constants[f][0] = 0;
+    std::fill(doctored.matrices[f][0].begin(), doctored.matrices[f][0].end(), 0);
+  }
+  used = doctored;
+  EXPECT_FALSE(check_dp_proof(trs, *proof));
+}
+
 TEST(DpMemory, AComponentThatRanOutOfTimeIsGivenUpOnlyWithNoMoreTime) {
   DpMemory memory;
   memory.remember_time_out("component", 5000000);
