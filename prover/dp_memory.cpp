@@ -37,7 +37,29 @@ std::string DpMemory::key(const DpProblem& problem, const std::vector<int>& comp
   for (const std::vector<Rule>* group : {&pairs, &rules})
     for (const Rule& rule : *group) size += bank.size(rule.lhs) + bank.size(rule.rhs);
   if (size > kLargest) return "";
+  // Every rule line holds an arrow, so the line "|" separates the pairs from the rules.
   return rules_text(problem.trs, pairs) + "|\n" + rules_text(problem.trs, rules);
+}
+
+std::string DpMemory::pairs_of(const std::string& key) {
+  return key.substr(0, key.find("\n|\n") + 1);
+}
+
+std::optional<int> DpMemory::guess(const std::string& key) const {
+  auto found = by_pairs_.find(pairs_of(key));
+  if (key.empty() || found == by_pairs_.end()) return std::nullopt;
+  return found->second;
+}
+
+unsigned DpMemory::failed_before(const std::string& key) const {
+  auto found = failed_.find(key);
+  return key.empty() || found == failed_.end() ? 0 : found->second;
+}
+
+void DpMemory::remember_failed(const std::string& key, unsigned processors) {
+  if (key.empty() || processors == 0) return;
+  if (failed_.size() >= kEntries) failed_.clear();
+  failed_[key] |= processors;
 }
 
 std::optional<int> DpMemory::recall(const std::string& key) const {
@@ -92,6 +114,10 @@ void DpMemory::remember(const std::string& key, const DpProblem& problem, const 
     outcome.reduction_pair = Termination::remember(signature, PolyProof{linear->interpretation});
   if (auto* matrix = std::get_if<MatrixPair>(&step.technique))
     outcome.reduction_pair = Termination::remember(signature, MatrixProof{matrix->matrix});
+  if (!key.empty()) {
+    if (by_pairs_.size() >= kEntries) by_pairs_.clear();
+    by_pairs_[pairs_of(key)] = processor;
+  }
   if (outcome.reduction_pair || !outcome.projection.empty()) {
     recent_.push_front(outcome);
     if (recent_.size() > kRecent) recent_.pop_back();

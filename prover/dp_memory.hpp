@@ -16,9 +16,16 @@
 // Far more often the processors run out of time on a component (a large matrix search), and the
 // questions that follow meet the same component again; the memory keeps the CPU time spent on it
 // until then, and a component that was given at least the time left now runs out of time again
-// at once (after the remembered steps are checked), without running the processors. Every step
-// is checked as always; the memory only changes the order of the work and skips work that could
-// only end as it ended before.
+// at once (after the remembered steps are checked), without running the processors.
+//
+// Two more things carry over. The search first gives every component only the cheap processors
+// and comes back with all of them when that fails; the memory keeps which processors failed on
+// a component, and the second visit leaves them out. And a component
+// whose pairs were met before with other usable rules (a new rule changes the usable rules far
+// more often than the pairs) most likely needs the processor that settled those pairs before:
+// that processor runs first, also on the cheap visit. Every step is checked as always; the
+// memory only changes the order of the work and skips work that could only end as it ended
+// before.
 #pragma once
 
 #include <deque>
@@ -43,6 +50,14 @@ class DpMemory {
   // Returns: the processor that settled the component of this key (kNoProcessor: none could),
   // or nothing when it was not met before.
   std::optional<int> recall(const std::string& key) const;
+  // Returns: the processor that last settled a component with the same pairs as the key's (with
+  // any usable rules), or nothing.
+  std::optional<int> guess(const std::string& key) const;
+  // Returns: the processors known to fail on the component of the key, as a set of bits (bit
+  // k: processor k).
+  unsigned failed_before(const std::string& key) const;
+  // Changes: remembers that the processors of the set failed on the component of the key.
+  void remember_failed(const std::string& key, unsigned processors);
   // Returns: the steps remembered for the key and the recent ones, translated to problem's
   // signature and set on component, as far as their parameters can be translated (not checked).
   std::vector<DpStep> hints(const std::string& key, const DpProblem& problem,
@@ -69,7 +84,12 @@ class DpMemory {
   static std::optional<DpStep> translate(const Outcome& outcome, const DpProblem& problem,
                                          const std::vector<int>& component);
 
+  // Returns: the part of a key that names the pairs.
+  static std::string pairs_of(const std::string& key);
+
   std::unordered_map<std::string, Outcome> outcomes_;
+  std::unordered_map<std::string, int> by_pairs_;     // the processor that last settled the pairs
+  std::unordered_map<std::string, unsigned> failed_;  // processors that failed, as bits
   std::unordered_map<std::string, long long> time_outs_;  // CPU time spent, in nanoseconds
   std::deque<Outcome> recent_;
 };

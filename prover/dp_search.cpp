@@ -148,32 +148,42 @@ std::optional<DpStep> run_processor(int k, const DpProblem& problem,
   }
 }
 
-// Returns: a step for the component from the first processors, the one numbered earlier first.
-// Changes: memory, with the outcome (a failure only when all processors were tried). Throws:
-// TimeUp when the deadline passes.
+// Returns: a step for the component from the first processors, the one numbered earlier first,
+// leaving out those known to fail on it. Changes: memory, with the outcome (a failure of all
+// processors, or those that failed). Throws: TimeUp when the deadline passes.
 std::optional<DpStep> run_processors(const DpProblem& problem, const std::vector<int>& component,
                                      const Deadline& deadline, DpMemory& memory,
                                      const std::string& key, int earlier, int processors) {
-  if (earlier < kProcessors)
-    if (auto step = run_processor(earlier, problem, component, deadline)) {
-      memory.remember(key, problem, *step, earlier);
-      return step;
+  unsigned failed = memory.failed_before(key);
+  auto settles = [&](int k) {
+    if (failed & (1u << k)) return std::optional<DpStep>();
+    std::optional<DpStep> step;
+    try {
+      step = run_processor(k, problem, component, deadline);
+    } catch (const TimeUp&) {
+      memory.remember_failed(key, failed);
+      throw;
     }
-  for (int k = 0; k < processors; ++k) {
-    if (k == earlier) continue;
-    if (auto step = run_processor(k, problem, component, deadline)) {
+    if (step)
       memory.remember(key, problem, *step, k);
-      return step;
-    }
-  }
+    else
+      failed |= 1u << k;
+    return step;
+  };
+  if (earlier < kProcessors)
+    if (auto step = settles(earlier)) return step;
+  for (int k = 0; k < processors; ++k)
+    if (k != earlier)
+      if (auto step = settles(k)) return step;
   if (processors == kProcessors) memory.remember_failure(key);
+  memory.remember_failed(key, failed);
   return std::nullopt;
 }
 
-// Returns: a step for the component from the first processors, the one that settled it before
-// first; nothing at once when none could before. Changes: memory, with the outcome. Throws: TimeUp
-// when the deadline passes, or at once when the processors ran out of time on the component before
-// with at least as much time as is left now.
+// Returns: a step for the component from the first processors, the one that settled it (or its
+// pairs) before first; nothing at once when none could before. Changes: memory, with the
+// outcome. Throws: TimeUp when the deadline passes, or at once when the processors ran out of
+// time on the component before with at least as much time as is left now.
 std::optional<DpStep> settle_component(const DpProblem& problem, const std::vector<int>& component,
                                        const Deadline& deadline, DpMemory* memory, int processors) {
   if (!memory) {
@@ -182,7 +192,7 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
     return std::nullopt;
   }
   std::string key = DpMemory::key(problem, component);
-  int earlier = memory->recall(key).value_or(kProcessors);
+  int earlier = memory->recall(key).value_or(memory->guess(key).value_or(kProcessors));
   if (earlier == DpMemory::kNoProcessor) return std::nullopt;
   for (DpStep& step : memory->hints(key, problem, component))
     if (step_removes(problem, step)) return step;

@@ -277,5 +277,24 @@ TEST(DpMemory, AComponentThatRanOutOfTimeIsGivenUpOnlyWithNoMoreTime) {
   EXPECT_TRUE(check_dp_proof(trs, *proof));
 }
 
+TEST(DpMemory, KeepsWhichProcessorsFailedAndGuessesBySamePairs) {
+  DpMemory memory;
+  memory.remember_failed("component", 0b101);
+  memory.remember_failed("component", 0b010);
+  EXPECT_EQ(memory.failed_before("component"), 0b111u);
+  EXPECT_EQ(memory.failed_before("another component"), 0u);
+
+  Trs trs = parse_problem(kMatrixOnly);
+  DpProblem problem = make_dp_problem(trs);
+  std::string key = DpMemory::key(problem, {0, 1});
+  EXPECT_FALSE(memory.guess(key));
+  ASSERT_TRUE(find_dp_proof(trs, Deadline(60000), nullptr, &memory));
+  std::string pairs = key.substr(0, key.find("\n|\n") + 1);
+  auto guessed = memory.guess(pairs + "|\nc(x) -> x\n");  // the same pairs, other rules
+  ASSERT_TRUE(guessed);
+  EXPECT_EQ(*guessed, memory.recall(key));
+  EXPECT_FALSE(memory.guess("a#(x) -> b#(x)\n|\n"));
+}
+
 }  // namespace
 }  // namespace Termination
