@@ -209,34 +209,53 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
 // Returns: a step for the component, or nothing. Throws: TimeUp.
 using Settle = std::function<std::optional<DpStep>(const DpProblem&, const std::vector<int>&)>;
 
-// Returns: a proof whose steps come from settle, or nothing. Changes: trace, when given, with the
-// pairs of the component that settle leaves.
-std::optional<DpProof> prove_problem(const DpProblem& original, bool narrow,
-                                     const Deadline& deadline, std::ostream* trace,
-                                     const Settle& settle) {
-  // A transformation adds pairs, so it works on a copy, made when the first one is found.
-  std::optional<DpProblem> transformed;
-  const DpProblem* current = &original;
-  int transformations = 0;
-  std::vector<int> all(original.pairs.size());
+// Keeps the pairs and the graph of a problem as they are and puts them back when it goes: the
+// search transforms pairs on the problem itself (the terms it adds to the bank do no harm), and
+// the next pass starts from the same pairs.
+class PairsKept {
+ public:
+  explicit PairsKept(DpProblem& problem) : problem_(problem) {}
+  PairsKept(const PairsKept&) = delete;
+  PairsKept& operator=(const PairsKept&) = delete;
+  ~PairsKept() {
+    if (!saved_) return;
+    problem_.pairs.resize(saved_->size());
+    problem_.successors = std::move(*saved_);
+  }
+  // Changes: remembers the graph before the first change.
+  void before_change() {
+    if (!saved_) saved_ = problem_.successors;
+  }
+
+ private:
+  DpProblem& problem_;
+  std::optional<std::vector<std::vector<int>>> saved_;
+};
+
+// Returns: a proof whose steps come from settle, or from transformations of pairs when transform
+// is set, or nothing. Changes: problem's bank; trace, when given, with the pairs of the component
+// that settle leaves.
+std::optional<DpProof> prove_problem(DpProblem& problem, bool narrow, const Deadline& deadline,
+                                     std::ostream* trace, const Settle& settle, bool transform) {
+  PairsKept kept(problem);
+  int transformations = transform ? 0 : kMaxTransformations;
+  std::vector<int> all(problem.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-  std::vector<std::vector<int>> work = cyclic_components(original, all);
+  std::vector<std::vector<int>> work = cyclic_components(problem, all);
   DpProof proof{narrow, {}};
   while (!work.empty()) {
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
-    const DpProblem& problem = *current;
     auto step = settle(problem, component);
     if (!step && transformations < kMaxTransformations) {
-      if (!transformed) transformed = original;
-      current = &*transformed;
-      if (auto change = find_pair_transformation(*transformed, component, deadline)) {
+      if (auto change = find_pair_transformation(problem, component, deadline)) {
         ++transformations;
         proof.steps.push_back(change->step);
+        kept.before_change();
         std::vector<int> left = minus(component, {pair_replaced(change->step)});
-        for (int p : add_pairs(*transformed, change->result)) left.push_back(p);
-        for (auto& c : cyclic_components(*transformed, left)) work.push_back(c);
+        for (int p : add_pairs(problem, change->result)) left.push_back(p);
+        for (auto& c : cyclic_components(problem, left)) work.push_back(c);
         continue;
       }
     }
@@ -270,13 +289,13 @@ std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, s
   };
   Settle cheap = settle_by(kCheapProcessors), all = settle_by(kProcessors);
   DpProblem plain = make_dp_problem(trs, false);
-  if (auto proof = prove_problem(plain, false, deadline, nullptr, cheap)) return proof;
+  if (auto proof = prove_problem(plain, false, deadline, nullptr, cheap, true)) return proof;
   DpProblem narrowed = make_dp_problem(trs, true);
   if (narrowed.narrowed)
-    if (auto proof = prove_problem(narrowed, true, deadline, nullptr, cheap)) return proof;
-  if (auto proof = prove_problem(plain, false, deadline, trace, all)) return proof;
+    if (auto proof = prove_problem(narrowed, true, deadline, nullptr, cheap, true)) return proof;
+  if (auto proof = prove_problem(plain, false, deadline, trace, all, true)) return proof;
   if (!narrowed.narrowed) return std::nullopt;
-  return prove_problem(narrowed, true, deadline, trace, all);
+  return prove_problem(narrowed, true, deadline, trace, all, true);
 }
 
 std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& deadline) {
@@ -284,7 +303,8 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
     if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
     return find_reduction_pair(problem, component, PolyShape{1, 1, false, 1}, deadline);
   };
-  return prove_problem(make_dp_problem(trs, false), false, deadline, nullptr, settle);
+  DpProblem problem = make_dp_problem(trs, false);
+  return prove_problem(problem, false, deadline, nullptr, settle, false);
 }
 
 std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
@@ -294,7 +314,8 @@ std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& dead
       return step;
     return find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
   };
-  return prove_problem(make_dp_problem(trs, false), false, deadline, nullptr, settle);
+  DpProblem problem = make_dp_problem(trs, false);
+  return prove_problem(problem, false, deadline, nullptr, settle, false);
 }
 
 }  // namespace Termination
