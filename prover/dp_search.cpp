@@ -121,9 +121,21 @@ int pair_replaced(const DpStep& step) {
     return instantiated->pair;
   return std::get<RewrittenPair>(step.technique).pair;
 }
-// The first processors are cheap: the subterm criterion, the size-change principle and the two
-// narrowest linear pairs.
-constexpr int kCheapProcessors = 4;
+// Sets of processors, as bits by number. The first four are cheap: the subterm criterion, the
+// size-change principle and the two narrowest linear pairs. The matrix search on its own (after
+// the subterm criterion and the wider of those linear pairs) serves find_matrix_dp_proof.
+constexpr unsigned kAllProcessors = (1u << kProcessors) - 1;
+
+// The processors a search runs on a component, and those of them that may go first when they
+// settled the component (or its pairs) before: the first visit of a component runs only the
+// cheap ones, but one that settled it before, whichever it is.
+struct Processors {
+  unsigned run;
+  unsigned first;
+};
+constexpr Processors kCheapProcessors{0b1111, kAllProcessors};
+constexpr Processors kEveryProcessor{kAllProcessors, kAllProcessors};
+constexpr Processors kMatrixProcessors{0b1001001, 0b1001001};
 
 // Returns: the step that processor number k (in the order they are tried) finds, or nothing.
 std::optional<DpStep> run_processor(int k, const DpProblem& problem,
@@ -148,12 +160,14 @@ std::optional<DpStep> run_processor(int k, const DpProblem& problem,
   }
 }
 
-// Returns: a step for the component from the first processors, the one numbered earlier first,
-// leaving out those known to fail on it. Changes: memory, with the outcome (a failure of all
-// processors, or those that failed). Throws: TimeUp when the deadline passes.
+// Returns: a step for the component from the allowed processors (a set of bits), the one
+// numbered earlier first (when it may go first), leaving out those known to fail on it. Changes:
+// memory, with the outcome (a failure of all processors, or those that failed). Throws: TimeUp when
+// the deadline passes.
 std::optional<DpStep> run_processors(const DpProblem& problem, const std::vector<int>& component,
                                      const Deadline& deadline, DpMemory& memory,
-                                     const std::string& key, int earlier, int processors) {
+                                     const std::string& key, int earlier,
+                                     const Processors& allowed) {
   unsigned failed = memory.failed_before(key);
   auto settles = [&](int k) {
     if (failed & (1u << k)) return std::optional<DpStep>();
@@ -170,25 +184,27 @@ std::optional<DpStep> run_processors(const DpProblem& problem, const std::vector
       failed |= 1u << k;
     return step;
   };
-  if (earlier < kProcessors)
+  if (earlier < kProcessors && (allowed.first & (1u << earlier)))
     if (auto step = settles(earlier)) return step;
-  for (int k = 0; k < processors; ++k)
-    if (k != earlier)
+  for (int k = 0; k < kProcessors; ++k)
+    if (k != earlier && (allowed.run & (1u << k)))
       if (auto step = settles(k)) return step;
-  if (processors == kProcessors) memory.remember_failure(key);
+  if (allowed.run == kAllProcessors) memory.remember_failure(key);
   memory.remember_failed(key, failed);
   return std::nullopt;
 }
 
-// Returns: a step for the component from the first processors, the one that settled it (or its
-// pairs) before first; nothing at once when none could before. Changes: memory, with the
-// outcome. Throws: TimeUp when the deadline passes, or at once when the processors ran out of
+// Returns: a step for the component from the allowed processors, the one that settled it (or its
+// pairs) before first when allowed; nothing at once when none could before. Changes: memory, with
+// the outcome. Throws: TimeUp when the deadline passes, or at once when the processors ran out of
 // time on the component before with at least as much time as is left now.
 std::optional<DpStep> settle_component(const DpProblem& problem, const std::vector<int>& component,
-                                       const Deadline& deadline, DpMemory* memory, int processors) {
+                                       const Deadline& deadline, DpMemory* memory,
+                                       const Processors& allowed) {
   if (!memory) {
-    for (int k = 0; k < processors; ++k)
-      if (auto step = run_processor(k, problem, component, deadline)) return step;
+    for (int k = 0; k < kProcessors; ++k)
+      if (allowed.run & (1u << k))
+        if (auto step = run_processor(k, problem, component, deadline)) return step;
     return std::nullopt;
   }
   std::string key = DpMemory::key(problem, component);
@@ -196,18 +212,27 @@ std::optional<DpStep> settle_component(const DpProblem& problem, const std::vect
   if (earlier == DpMemory::kNoProcessor) return std::nullopt;
   for (DpStep& step : memory->hints(key, problem, component))
     if (step_removes(problem, step)) return step;
+  // Running out of time says something only about the same processors.
+  std::string time_key = key.empty() ? key : key + std::to_string(allowed.run);
   long long left = deadline.cpu_left_ns(), start = Deadline::thread_cpu_ns();
-  if (memory->ran_out_before(key, left)) throw TimeUp{};
+  if (memory->ran_out_before(time_key, left)) throw TimeUp{};
   try {
-    return run_processors(problem, component, deadline, *memory, key, earlier, processors);
+    return run_processors(problem, component, deadline, *memory, key, earlier, allowed);
   } catch (const TimeUp&) {
-    memory->remember_time_out(key, Deadline::thread_cpu_ns() - start);
+    memory->remember_time_out(time_key, Deadline::thread_cpu_ns() - start);
     throw;
   }
 }
 
 // Returns: a step for the component, or nothing. Throws: TimeUp.
 using Settle = std::function<std::optional<DpStep>(const DpProblem&, const std::vector<int>&)>;
+
+// Returns: settle_component with the allowed processors.
+Settle settle_by(Processors allowed, const Deadline& deadline, DpMemory* memory) {
+  return [&deadline, memory, allowed](const DpProblem& problem, const std::vector<int>& component) {
+    return settle_component(problem, component, deadline, memory, allowed);
+  };
+}
 
 // Keeps the pairs and the graph of a problem as they are and puts them back when it goes: the
 // search transforms pairs on the problem itself (the terms it adds to the bank do no harm), and
@@ -281,13 +306,8 @@ std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline, s
   // The cheap processors go over the plain and the narrowed pairs before the costly ones go over
   // either: a component that nothing settles would otherwise take the whole share before the
   // narrowed pairs are tried.
-  auto settle_by = [&](int processors) -> Settle {
-    return [&deadline, memory, processors](const DpProblem& problem,
-                                           const std::vector<int>& component) {
-      return settle_component(problem, component, deadline, memory, processors);
-    };
-  };
-  Settle cheap = settle_by(kCheapProcessors), all = settle_by(kProcessors);
+  Settle cheap = settle_by(kCheapProcessors, deadline, memory);
+  Settle all = settle_by(kEveryProcessor, deadline, memory);
   DpProblem plain = make_dp_problem(trs, false);
   if (auto proof = prove_problem(plain, false, deadline, nullptr, cheap, true)) return proof;
   DpProblem narrowed = make_dp_problem(trs, true);
@@ -307,15 +327,11 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
   return prove_problem(problem, false, deadline, nullptr, settle, false);
 }
 
-std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
-  Settle settle = [&](const DpProblem& problem, const std::vector<int>& component) {
-    if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
-    if (auto step = find_reduction_pair(problem, component, PolyShape{1, 2, false}, deadline))
-      return step;
-    return find_matrix_pair(problem, component, MatrixShape{2, 1, 2, false}, deadline);
-  };
+std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline,
+                                            DpMemory* memory) {
   DpProblem problem = make_dp_problem(trs, false);
-  return prove_problem(problem, false, deadline, nullptr, settle, false);
+  return prove_problem(problem, false, deadline, nullptr,
+                       settle_by(kMatrixProcessors, deadline, memory), false);
 }
 
 }  // namespace Termination

@@ -37,7 +37,11 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
 // Returns: a dependency-pair proof for trs whose components are settled by the subterm criterion,
 // a linear pair or a matrix pair of dimension 2 (entries 0 and 1), or nothing. On the components
 // that need it the matrix search often takes longer than find_dp_proof can give it after its
-// other processors, so it runs apart, on questions that nothing else settles. Throws: TimeUp.
-std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline);
+// other processors, so it runs apart, on questions that nothing else settles. It shares memory
+// (when given) with find_dp_proof: the components that search settled are settled again from
+// the memory, those these processors failed or ran out of time on are not tried again in vain.
+// Throws: TimeUp.
+std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline,
+                                            DpMemory* memory = nullptr);
 
 }  // namespace Termination

@@ -84,7 +84,7 @@ std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline&
 }
 
 std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_matrix_dp_proof(trs, deadline)) return *p;
+  if (auto p = find_matrix_dp_proof(trs, deadline, dp_memory)) return *p;
   return std::nullopt;
 }
 
