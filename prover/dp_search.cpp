@@ -331,7 +331,7 @@ std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& dead
                                             DpMemory* memory) {
   DpProblem problem = make_dp_problem(trs, false);
   return prove_problem(problem, false, deadline, nullptr,
-                       settle_by(kMatrixProcessors, deadline, memory), false);
+                       settle_by(kMatrixProcessors, deadline, memory), true);
 }
 
 }  // namespace Termination

@@ -40,7 +40,8 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
 // other processors, so it runs apart, on questions that nothing else settles. It shares memory
 // (when given) with find_dp_proof: the components that search settled are settled again from
 // the memory, those these processors failed or ran out of time on are not tried again in vain.
-// Throws: TimeUp.
+// Pairs of a component that these processors do not shrink are rewritten or instantiated as in
+// find_dp_proof (a rewritten gcd pair may need the matrix pair). Throws: TimeUp.
 std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline,
                                             DpMemory* memory = nullptr);
 
