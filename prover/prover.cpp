@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::size_t kCacheSize = 8;
 
-// Shares of the budget for each technique, in CPU time. Those of the table add up to 9.5%: a
-// question that no technique settles is given up after about 190 ms of CPU time with the default
+// Shares of the budget for each technique, in CPU time. Those of the table add up to 14.5%: a
+// question that no technique settles is given up after about 290 ms of CPU time with the default
 // budget of 2000 ms, which korvath prefers to waiting (on the benchmark sample nearly every proof
 // that is found at all is found within 40 ms); a larger budget buys proportionally more effort,
 // and the budget itself stays a hard wall-clock ceiling. A share is cut only where the question
