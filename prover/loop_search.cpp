@@ -54,8 +54,11 @@ class LoopSearch {
   }
 
   std::optional<LoopWitness> loop_in(const Derivation& d) {
-    for (const Position& p : function_positions(bank_, d.end)) {
-      TermId u = subterm_at(bank_, d.end, p);
+    const std::vector<Position> positions = function_positions(bank_, d.end);
+    const std::vector<TermId> subterms = function_subterms(bank_, d.end);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      const Position& p = positions[i];
+      TermId u = subterms[i];
       Substitution mu;
       if (match(bank_, d.start, u, mu)) return LoopWitness{d.start, d.steps, p};
       if (auto theta = unify(bank_, d.start, u))
@@ -80,25 +83,42 @@ class LoopSearch {
 
   // Returns: a step at a redex of t with no redex below it, or nothing for a normal form.
   std::optional<RewriteStep> innermost_step(TermId t) {
-    std::vector<Position> positions = function_positions(bank_, t);
-    for (auto p = positions.rbegin(); p != positions.rend(); ++p) {
-      TermId u = subterm_at(bank_, t, *p);
+    const std::vector<TermId> subterms = function_subterms(bank_, t);
+    for (std::size_t i = subterms.size(); i-- > 0;) {
       for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) {
         Substitution sigma;
-        if (match(bank_, trs_.rules[j].lhs, u, sigma)) return RewriteStep{*p, j, {}};
+        if (match(bank_, trs_.rules[j].lhs, subterms[i], sigma))
+          return RewriteStep{function_positions(bank_, t)[i], j, {}};
       }
     }
     return std::nullopt;
   }
 
+  // Returns: each rule with fresh variables, apart from those of every derivation so far. One
+  // renamed copy serves every position of a derivation: each extension is a derivation of its
+  // own, so they need not be apart from one another.
+  std::vector<Rule> renamed_rules() {
+    std::vector<Rule> renamed;
+    renamed.reserve(trs_.rules.size());
+    for (const Rule& rule : trs_.rules) {
+      Substitution renaming;
+      TermId l = rename_apart(bank_, rule.lhs, renaming);
+      renamed.push_back(Rule{l, rename_apart(bank_, rule.rhs, renaming)});
+    }
+    return renamed;
+  }
+
   void extend_forward(const Derivation& d) {
-    for (const Position& q : function_positions(bank_, d.end)) {
+    const std::vector<Rule> rules = renamed_rules();
+    const std::vector<Position> positions = function_positions(bank_, d.end);
+    const std::vector<TermId> subterms = function_subterms(bank_, d.end);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
       deadline_.check();
-      for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) {
-        Substitution renaming;
-        TermId l = rename_apart(bank_, trs_.rules[j].lhs, renaming);
-        TermId r = rename_apart(bank_, trs_.rules[j].rhs, renaming);
-        auto theta = unify(bank_, subterm_at(bank_, d.end, q), l);
+      const Position& q = positions[i];
+      for (int j = 0; j < static_cast<int>(rules.size()); ++j) {
+        const auto [l, r] = rules[j];
+        if (!unifiable(bank_, subterms[i], l)) continue;
+        auto theta = unify(bank_, subterms[i], l);
         if (!theta) continue;
         Derivation next{apply(bank_, d.start, *theta),
                         apply(bank_, replace_at(bank_, d.end, q, r), *theta), d.steps};
@@ -109,13 +129,16 @@ class LoopSearch {
   }
 
   void extend_backward(const Derivation& d) {
-    for (const Position& q : function_positions(bank_, d.start)) {
+    const std::vector<Rule> rules = renamed_rules();
+    const std::vector<Position> positions = function_positions(bank_, d.start);
+    const std::vector<TermId> subterms = function_subterms(bank_, d.start);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
       deadline_.check();
-      for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) {
-        Substitution renaming;
-        TermId l = rename_apart(bank_, trs_.rules[j].lhs, renaming);
-        TermId r = rename_apart(bank_, trs_.rules[j].rhs, renaming);
-        auto theta = unify(bank_, subterm_at(bank_, d.start, q), r);
+      const Position& q = positions[i];
+      for (int j = 0; j < static_cast<int>(rules.size()); ++j) {
+        const auto [l, r] = rules[j];
+        if (!unifiable(bank_, subterms[i], r)) continue;
+        auto theta = unify(bank_, subterms[i], r);
         if (!theta) continue;
         Derivation next{apply(bank_, replace_at(bank_, d.start, q, l), *theta),
                         apply(bank_, d.end, *theta),
