@@ -64,6 +64,23 @@ TEST(Loops, RewritingAheadFindsLongDeterministicLoops) {
   EXPECT_EQ(witness->steps.size(), 9u);
 }
 
+TEST(Loops, LongLoopsOfWordSystemsReplayAndRefuseAStepLess) {
+  // Words as lists of letters: the loop takes twelve steps, narrowing both ways and rewriting
+  // ahead, and its last term is larger than the usual size bound.
+  Trs trs = parse_problem(
+      "(VAR x y)\n(RULES \n"
+      "w(a,w(a,w(b,w(x,y)))) -> w(b,w(c,w(b,w(a,w(a,w(a,w(x,y)))))))\n"
+      "w(a,w(c,w(x,y))) -> w(b,w(x,y)))");
+  LoopSearchLimits limits = LoopSearchLimits::thorough();
+  limits.max_term_size = 70;
+  auto witness = find_loop(trs, Deadline(60000), limits);
+  ASSERT_TRUE(witness);
+  EXPECT_TRUE(check_loop(trs, *witness));
+  LoopWitness a_step_less = *witness;
+  a_step_less.steps.pop_back();
+  EXPECT_FALSE(check_loop(trs, a_step_less));
+}
+
 TEST(Loops, ReplayRejectsTamperedWitnesses) {
   Trs trs = parse_problem("(VAR x)\n(RULES \nf(a) -> f(b)\nb -> a\nc -> d)");
   TermId fa = trs.rules[0].lhs;
