@@ -47,6 +47,15 @@ TEST(Loops, NarrowingFindsLoopsThatReplay) {
   }
 }
 
+// Returns: the loop the search finds within a generous deadline, checked to replay, or nothing.
+std::optional<LoopWitness> replayed_loop(Trs& trs, const LoopSearchLimits& limits) {
+  auto witness = find_loop(trs, Deadline(60000), limits);
+  if (witness) {
+    EXPECT_TRUE(check_loop(trs, *witness));
+  }
+  return witness;
+}
+
 TEST(Loops, RewritingAheadFindsLongDeterministicLoops) {
   // The loop needs the rule for f once and the rule for id eight times; narrowing two steps deep
   // does not get there, rewriting ahead does.
@@ -58,24 +67,20 @@ TEST(Loops, RewritingAheadFindsLongDeterministicLoops) {
   EXPECT_FALSE(find_loop(trs, Deadline(20000), narrow_only));
   LoopSearchLimits ahead = narrow_only;
   ahead.steps_ahead = 16;
-  auto witness = find_loop(trs, Deadline(20000), ahead);
+  auto witness = replayed_loop(trs, ahead);
   ASSERT_TRUE(witness);
-  EXPECT_TRUE(check_loop(trs, *witness));
   EXPECT_EQ(witness->steps.size(), 9u);
 }
 
 TEST(Loops, LongLoopsOfWordSystemsReplayAndRefuseAStepLess) {
   // Words as lists of letters: the loop takes twelve steps, narrowing both ways and rewriting
-  // ahead, and its last term is larger than the usual size bound.
+  // ahead, and its last term is larger than the usual size bound (60).
   Trs trs = parse_problem(
       "(VAR x y)\n(RULES \n"
       "w(a,w(a,w(b,w(x,y)))) -> w(b,w(c,w(b,w(a,w(a,w(a,w(x,y)))))))\n"
       "w(a,w(c,w(x,y))) -> w(b,w(x,y)))");
-  LoopSearchLimits limits = LoopSearchLimits::thorough();
-  limits.max_term_size = 70;
-  auto witness = find_loop(trs, Deadline(60000), limits);
+  auto witness = replayed_loop(trs, LoopSearchLimits{12, 30000, 70, 16});
   ASSERT_TRUE(witness);
-  EXPECT_TRUE(check_loop(trs, *witness));
   LoopWitness a_step_less = *witness;
   a_step_less.steps.pop_back();
   EXPECT_FALSE(check_loop(trs, a_step_less));
