@@ -51,6 +51,9 @@ class Deadline {
     return d;
   }
 
+  // Returns: the whole budget the deadline was made with, in milliseconds.
+  long budget_ms() const { return budget_ms_; }
+
   // Returns: the CPU time of the calling thread left under this deadline's share, in
   // nanoseconds (the largest number when it has no share).
   long long cpu_left_ns() const {

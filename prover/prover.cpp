@@ -35,6 +35,12 @@ constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier remova
 constexpr double kLoopShare = 0.01;
 constexpr double kClampedDpShare = 0.0025;
 constexpr double kMatrixDpShare = 0.05;
+// Rule removal needs this much CPU time to find anything: its proofs came after 21 to 223 ms on
+// the sample and the question streams. With a small budget (korvath gives 400 ms) its shares
+// are shorter, the two removal rows then found 4 proofs in 263 attempts on the question streams
+// and cost every question that nothing settles 14 ms, so they run only when their share is at
+// least this long.
+constexpr double kLeastRemovalMs = 20;
 // The technique that found the last proof runs first under no more than this share: a technique
 // with a larger share fails slowly, and the quick loop search should not wait for it.
 constexpr double kPreferredShare = kLpoShare;
@@ -107,6 +113,7 @@ struct Technique {
   const char* name;    // in the trace and the statistics
   const char* answer;  // in the answers it gives
   double share;
+  double least_ms;  // the CPU time under which the technique does not run at all
   Prover::Finder finder;
   Form plain;        // where it runs on a system that is not applicative
   Form applicative;  // where it runs on an applicative system
@@ -134,19 +141,19 @@ struct Technique {
 // on the applicative form the path orders and the dependency pairs (its pairs differ from those
 // of the uncurried system).
 const Technique kTechniques[] = {
-    {"lpo", "lpo", kLpoShare, lpo_proof, Form::Given, Form::Given},
-    {"kbo", "kbo", kKboShare, kbo_proof, Form::Given, Form::Given},
-    {"rpo", "rpo", kRpoShare, rpo_proof, Form::Given, Form::Given},
-    {"quick loop", "loop", kQuickLoopShare, nullptr, Form::Given, Form::Given},
-    {"kbo", "kbo", kKboShare, kbo_proof, Form::Skip, Form::Uncurried},
-    {"dp", "dp", kDpShare, dp_proof, Form::Given, Form::Uncurried},
-    {"dp", "dp", kDpShare, dp_proof, Form::Skip, Form::Given},
-    {"loop search", "loop", kLoopShare, nullptr, Form::Given, Form::Given},
-    {"removal", "removal", kRemovalShare, removal_proof, Form::Given, Form::Skip},
-    {"matrix removal", "removal", kMatrixRemovalShare, matrix_removal_proof, Form::Given,
-     Form::Skip},
-    {"clamped dp", "dp", kClampedDpShare, clamped_dp_proof, Form::Given, Form::Skip},
-    {"matrix dp", "dp", kMatrixDpShare, matrix_dp_proof, Form::Given, Form::Skip}};
+    {"lpo", "lpo", kLpoShare, 0, lpo_proof, Form::Given, Form::Given},
+    {"kbo", "kbo", kKboShare, 0, kbo_proof, Form::Given, Form::Given},
+    {"rpo", "rpo", kRpoShare, 0, rpo_proof, Form::Given, Form::Given},
+    {"quick loop", "loop", kQuickLoopShare, 0, nullptr, Form::Given, Form::Given},
+    {"kbo", "kbo", kKboShare, 0, kbo_proof, Form::Skip, Form::Uncurried},
+    {"dp", "dp", kDpShare, 0, dp_proof, Form::Given, Form::Uncurried},
+    {"dp", "dp", kDpShare, 0, dp_proof, Form::Skip, Form::Given},
+    {"loop search", "loop", kLoopShare, 0, nullptr, Form::Given, Form::Given},
+    {"removal", "removal", kRemovalShare, kLeastRemovalMs, removal_proof, Form::Given, Form::Skip},
+    {"matrix removal", "removal", kMatrixRemovalShare, kLeastRemovalMs, matrix_removal_proof,
+     Form::Given, Form::Skip},
+    {"clamped dp", "dp", kClampedDpShare, 0, clamped_dp_proof, Form::Given, Form::Skip},
+    {"matrix dp", "dp", kMatrixDpShare, 0, matrix_dp_proof, Form::Given, Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
 
 Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {
@@ -258,6 +265,7 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   for (std::size_t index = 0; index < kTechniqueCount; ++index) {
     const Technique& technique = kTechniques[index];
     if (form_for(technique, uncurrying) == Form::Skip) continue;
+    if (technique.share * deadline.budget_ms() < technique.least_ms) continue;
     if (first == index && technique.share <= kPreferredShare) continue;  // had its whole share
     if (attempt(trs, uncurrying, index, deadline, technique.share, answer)) return answer;
   }

@@ -8,17 +8,17 @@
 // search for the rules they leave; then one table of techniques (prover.cpp), each with its share
 // of the budget and the form of the system it runs on: LPO, KBO and RPO; a short loop search;
 // the dependency-pair framework; a longer loop search, which costs less than the slow failures of
-// the techniques after it; rule removal. On an applicative system some of them
-// run on the uncurried system (uncurry.hpp), whose derivation the checker repeats before it looks
-// at the proof. The technique that found the last proof goes first, since the questions that
-// follow tend to need it again, under no more than a path order's share (a technique with a
-// larger share fails slowly and keeps its place with its whole share). A question that was
-// answered maybe is answered maybe again at once.
-// Each technique runs under its own share of the budget, so a question that nothing settles is
-// given up after a fraction of the budget. A technique proposes a proof object; the independent
-// checker recomputes it on the rules, and only a proof that passes becomes YES (a loop that replays
-// becomes NO). A proof that fails its check is dropped like a failed technique, and counted in
-// checker_rejections so that tests catch the bug behind it.
+// the techniques after it; rule removal (when the budget gives it the time its proofs need). On an
+// applicative system some of them run on the uncurried system (uncurry.hpp), whose derivation the
+// checker repeats before it looks at the proof. The technique that found the last proof goes first,
+// since the questions that follow tend to need it again, under no more than a path order's share (a
+// technique with a larger share fails slowly and keeps its place with its whole share). A question
+// that was answered maybe is answered maybe again at once. Each technique runs under its own share
+// of the budget, so a question that nothing settles is given up after a fraction of the budget. A
+// technique proposes a proof object; the independent checker recomputes it on the rules, and only a
+// proof that passes becomes YES (a loop that replays becomes NO). A proof that fails its check is
+// dropped like a failed technique, and counted in checker_rejections so that tests catch the bug
+// behind it.
 #pragma once
 
 #include <cstddef>
