@@ -19,11 +19,12 @@ constexpr std::size_t kCacheSize = 8;
 
 // Shares of the budget for each technique, in CPU time. Those of the table add up to 14.5%: a
 // question that no technique settles is given up after about 290 ms of CPU time with the default
-// budget of 2000 ms, which korvath prefers to waiting (on the benchmark sample nearly every proof
-// that is found at all is found within 40 ms); a larger budget buys proportionally more effort,
-// and the budget itself stays a hard wall-clock ceiling. A share is cut only where the question
-// streams and the sample show that the proofs it finds come well within it: the dependency pairs,
-// rule removal and the long loop search find proofs and loops near the ends of theirs.
+// budget of 2000 ms (rows with a least share drop out under small budgets: about 24 ms at 400 ms),
+// which korvath prefers to waiting (on the benchmark sample nearly every proof that is found at all
+// is found within 40 ms); a larger budget buys proportionally more effort, and the budget itself
+// stays a hard wall-clock ceiling. A share is cut only where the question streams and the sample
+// show that the proofs it finds come well within it: the dependency pairs, rule removal and the
+// long loop search find proofs and loops near the ends of theirs.
 constexpr double kLpoShare = 0.005;
 constexpr double kKboShare = 0.005;
 constexpr double kRpoShare = 0.005;
@@ -41,6 +42,12 @@ constexpr double kMatrixDpShare = 0.05;
 // and cost every question that nothing settles 14 ms, so they run only when their share is at
 // least this long.
 constexpr double kLeastRemovalMs = 20;
+// The matrix pair row pays with the default budget (100 ms, a few sample problems and maybe
+// questions that nothing else settles) but not with korvath's 400 ms: there its 20 ms are spent on
+// every question that nothing settles, and korvath's completions took 1.5x as long with it
+// (TPTP_GRP454-1 13.8 s against 6.3 s without, SK90_3.07 6.0 against 3.5 s) and lost one within
+// 60 s. So it runs only when its share is at least this long, i.e. from a budget of 1000 ms.
+constexpr double kLeastMatrixDpMs = 50;
 // The technique that found the last proof runs first under no more than this share: a technique
 // with a larger share fails slowly, and the quick loop search should not wait for it.
 constexpr double kPreferredShare = kLpoShare;
@@ -153,7 +160,8 @@ const Technique kTechniques[] = {
     {"matrix removal", "removal", kMatrixRemovalShare, kLeastRemovalMs, matrix_removal_proof,
      Form::Given, Form::Skip},
     {"clamped dp", "dp", kClampedDpShare, 0, clamped_dp_proof, Form::Given, Form::Skip},
-    {"matrix dp", "dp", kMatrixDpShare, 0, matrix_dp_proof, Form::Given, Form::Skip}};
+    {"matrix dp", "dp", kMatrixDpShare, kLeastMatrixDpMs, matrix_dp_proof, Form::Given,
+     Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
 
 Form form_for(const Technique& technique, const std::optional<Uncurrying>& uncurrying) {
