@@ -216,6 +216,17 @@ def file_has_text(path):
     return lambda err: os.path.exists(path) and os.path.getsize(path) > 0
 
 
+def after_file_has_text(path, seconds):
+    """A signal_at condition: that many seconds have passed since path first had text."""
+    seen = []
+
+    def condition(err):
+        if not seen and os.path.exists(path) and os.path.getsize(path) > 0:
+            seen.append(time.monotonic())
+        return bool(seen) and time.monotonic() >= seen[0] + seconds
+    return condition
+
+
 def after(seconds):
     """A signal_at condition: that many seconds have passed since it was made."""
     deadline = time.monotonic() + seconds

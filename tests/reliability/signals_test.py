@@ -41,12 +41,19 @@ class Signals(harness.KorvathCase):
                     self.assert_pids_gone(harness.started_pids(self.path("starts.log")))
 
     def test_signal_during_a_long_search(self):
+        # The signal comes half a second after the prover started, so korvath is well into its
+        # search whatever the load (a fixed delay from korvath's start may come before it has set
+        # up its handlers under the sanitizers on a busy machine).
         self.write("diverging.tptp", DIVERGING)
+        started = self.path("started.log")
         for sig in (signal.SIGINT, signal.SIGTERM):
             with self.subTest(signal=sig):
-                r = harness.run(["--complete", "--cmd", harness.PROVER, "diverging.tptp"],
+                if os.path.exists(started):
+                    os.unlink(started)
+                command = "echo started > %s; exec %s" % (started, harness.PROVER)
+                r = harness.run(["--complete", "--cmd", command, "diverging.tptp"],
                                 self.work, timeout=30,
-                                signal_at=(harness.after(0.5), sig))
+                                signal_at=(harness.after_file_has_text(started, 0.5), sig))
                 self.assert_clean_exit(r, 128 + sig)
 
     def test_signal_while_the_prover_is_being_stopped(self):
