@@ -37,7 +37,18 @@ class Deadline {
       : end_(Clock::now() + std::chrono::milliseconds(budget_ms)), budget_ms_(budget_ms) {}
 
   bool expired() const {
-    return Clock::now() >= end_ || (cpu_end_ns_ > 0 && thread_cpu_ns() >= cpu_end_ns_);
+    Clock::time_point now = Clock::now();
+    if (now >= end_) return true;
+    if (cpu_end_ns_ == 0) return false;
+    // Reading the thread's CPU clock is a system call (microseconds on a virtual machine), and
+    // the searches poll often. A thread's CPU time grows no faster than the wall clock, so the
+    // CPU clock is read only once the wall-clock time since its last reading could have used up
+    // the share.
+    long long wall_ns = nanoseconds(now);
+    if (cpu_seen_ns_ + (wall_ns - wall_seen_ns_) < cpu_end_ns_) return false;
+    cpu_seen_ns_ = thread_cpu_ns();
+    wall_seen_ns_ = wall_ns;
+    return cpu_seen_ns_ >= cpu_end_ns_;
   }
   // Throws: TimeUp once the deadline has passed.
   void check() const {
@@ -46,7 +57,9 @@ class Deadline {
   // Returns: this deadline, further limited to fraction * budget of CPU time from now.
   Deadline share(double fraction) const {
     Deadline d(*this);
-    long long end = thread_cpu_ns() + static_cast<long long>(budget_ms_ * 1e6 * fraction);
+    d.cpu_seen_ns_ = thread_cpu_ns();
+    d.wall_seen_ns_ = nanoseconds(Clock::now());
+    long long end = d.cpu_seen_ns_ + static_cast<long long>(budget_ms_ * 1e6 * fraction);
     if (d.cpu_end_ns_ == 0 || end < d.cpu_end_ns_) d.cpu_end_ns_ = end;
     return d;
   }
@@ -68,9 +81,16 @@ class Deadline {
   }
 
  private:
+  static long long nanoseconds(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+  }
+
   Clock::time_point end_;
   long budget_ms_;
   long long cpu_end_ns_ = 0;  // 0: no CPU limit
+  // The last reading of the thread's CPU clock and the wall-clock time it was taken at.
+  mutable long long cpu_seen_ns_ = 0;
+  mutable long long wall_seen_ns_ = 0;
 };
 
 // Makes a deadline the active one of the calling thread for the scope's lifetime.

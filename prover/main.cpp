@@ -1,4 +1,6 @@
 // Entry point of korvath-termination: parses the command line and runs the chosen mode.
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,6 +9,15 @@
 #include "protocol.hpp"
 
 int main(int argc, char** argv) {
+  // Every search builds a SAT solver and frees it again a few milliseconds later, many times a
+  // question. With glibc's defaults its large arrays come from and go back to the kernel each
+  // time (mmap and munmap, or the heap's top trimmed and grown), which cost more than the
+  // solving; the prover's memory stays small, so it keeps what it had. Without fast bins the
+  // solver's large requests no longer sweep up the small chunks the encoders freed
+  // (malloc_consolidate), which was a tenth of the time.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  mallopt(M_MXFAST, 0);
   std::ios::sync_with_stdio(false);
   using namespace Termination;
   Options options;

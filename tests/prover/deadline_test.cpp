@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -37,6 +38,19 @@ TEST(Deadline, AFormulaWithinItsDeadlineIsSolved) {
   ASSERT_EQ(formula.solve(deadline), SatResult::Satisfiable);
   EXPECT_TRUE(formula.value(a));
   EXPECT_FALSE(formula.value(b));
+}
+
+TEST(Deadline, AShareEndsAfterItsCpuTimeAndNotBefore) {
+  Deadline whole(60000);
+  long long start = Deadline::thread_cpu_ns();
+  Deadline share = whole.share(0.001);  // 60 ms of this thread's CPU time
+  EXPECT_FALSE(share.expired());
+  auto give_up = Deadline::Clock::now() + std::chrono::seconds(20);
+  volatile unsigned spin = 0;
+  while (!share.expired() && Deadline::Clock::now() < give_up) spin = spin + 1;
+  EXPECT_TRUE(share.expired());
+  EXPECT_GE(Deadline::thread_cpu_ns() - start, 60'000'000LL);
+  EXPECT_FALSE(whole.expired());
 }
 
 TEST(Deadline, TheTermBankEndsTermWorkPastTheActiveDeadline) {
