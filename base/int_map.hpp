@@ -47,7 +47,9 @@ class Map {
 
   // changes: the table, grown at once so that count entries in all fit without growing again.
   void reserve(size_t count) {
-    while (2 * count > slots_.size()) grow();
+    size_t n = slots_.empty() ? 64 : slots_.size();
+    while (2 * count > n) n *= 2;
+    if (n > slots_.size()) rehash(n);
   }
 
   void clear() {
@@ -66,9 +68,11 @@ class Map {
     return static_cast<size_t>((key * 0x9e3779b97f4a7c15ULL) >> shift_);
   }
 
-  void grow() {
+  void grow() { rehash(slots_.empty() ? 64 : 2 * slots_.size()); }
+
+  // needs: n a power of two that holds every entry with room to spare.
+  void rehash(size_t n) {
     std::vector<Slot> old = std::move(slots_);
-    const size_t n = old.empty() ? 64 : 2 * old.size();
     slots_ = std::vector<Slot>(n);
     shift_ = 64;
     for (size_t k = n; k > 1; k >>= 1) --shift_;

@@ -37,6 +37,7 @@ constexpr size_t kRuleLimit = size_t(1) << 20;
 constexpr size_t kPairLimit = size_t(1) << 16;  // rule pairs whose critical pairs are kept
 constexpr size_t kTables = 32;                  // constraint lists whose sizes are kept
 constexpr size_t kSizeLimit = size_t(1) << 16;  // sizes kept per constraint list
+constexpr size_t kMatrixRules = 512;  // rules of a node up to which a fresh total uses a matrix
 
 uint64_t key_of(uint32_t inner, uint32_t outer) {
   return (uint64_t(inner) << 32) | outer;
@@ -94,6 +95,10 @@ class Cache {
   // normalized together, in one pass over the constraints.
   long total(SizeTable& table, const std::vector<uint32_t>& unmarked,
              const std::vector<uint32_t>& numbers) {
+    if (table.sizes.size() == 0 && fresh_total(unmarked, numbers)) {
+      table.sizes.reserve(missing_.size());
+      return fill_in(table);
+    }
     const size_t asked = unmarked.size() * (2 * numbers.size() + 1);
     if (table.sizes.size() + asked > kSizeLimit) table.sizes.clear();
     table.sizes.reserve(table.sizes.size() + asked);
@@ -125,6 +130,45 @@ class Cache {
     table.sizes.put(key, -1 - static_cast<long>(missing_.size()));
     missing_.push_back(Missing{key, 1});
     return 0;
+  }
+
+  // For a table that knows nothing yet (nearly every table: most nodes bring a new constraint
+  // list), the rule pairs of a total are counted in a small matrix over the rules involved rather
+  // than looked up one by one.
+  // returns: false (nothing done) when too many rules are involved; otherwise true, with every
+  // rule pair of the total in missing_, each once with the number of times it is asked for.
+  bool fresh_total(const std::vector<uint32_t>& unmarked, const std::vector<uint32_t>& numbers) {
+    ids_.clear();
+    for (uint32_t b : numbers) place(b);
+    for (uint32_t a : unmarked) place(a);
+    const size_t n = ids_.size();
+    if (n <= kMatrixRules) {
+      counts_.assign(n * n, 0);
+      for (uint32_t a : unmarked) {
+        const size_t i = place_[a];
+        ++counts_[i * n + i];
+        for (uint32_t b : numbers) {
+          const size_t j = place_[b];
+          ++counts_[i * n + j];
+          ++counts_[j * n + i];
+        }
+      }
+      missing_.clear();
+      for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+          if (const long count = counts_[i * n + j])
+            missing_.push_back(Missing{key_of(ids_[i], ids_[j]), count});
+    }
+    for (uint32_t id : ids_) place_[id] = kUnplaced;
+    return n <= kMatrixRules;
+  }
+
+  // Gives the rule number a row of the matrix unless it has one.
+  void place(uint32_t id) {
+    if (id >= place_.size()) place_.resize(rule_of_.size(), kUnplaced);
+    if (place_[id] != kUnplaced) return;
+    place_[id] = static_cast<uint32_t>(ids_.size());
+    ids_.push_back(id);
   }
 
   // Normalizes the critical pairs of the missing rule pairs and stores their sizes.
@@ -176,6 +220,12 @@ class Cache {
   std::vector<Missing> missing_;
   std::vector<Terms::Term> sides_;
   std::vector<size_t> ends_;  // where the sides of each missing pair end in sides_
+  // Working storage of fresh_total: the matrix row of each rule number (kUnplaced between
+  // calls), the rule number of each row, and the matrix of counts.
+  static constexpr uint32_t kUnplaced = ~uint32_t(0);
+  std::vector<uint32_t> place_;
+  std::vector<uint32_t> ids_;
+  std::vector<long> counts_;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Renderings.  Terms are written by an explicit-stack walk so that deep terms cannot exhaust the
-// call stack.
+// Renderings.  Deep terms are written by an explicit-stack walk so that they cannot exhaust the
+// call stack; the many shallow ones by plain recursion.
 #include "io/print.hpp"
+
+#include <charconv>
 
 namespace Print {
 
@@ -16,7 +18,35 @@ std::string string_of_variable(const Terms::Variable& v) {
   return string_of_variable(v.name, v.suffix);
 }
 
+namespace {
+
+// Terms no deeper than this are written by plain recursion, which needs no work list.
+constexpr long kRecursionLimit = 256;
+
+void append_variable(std::string& out, const Terms::Term& v) {
+  out += v.name().str();
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, v.suffix()).ptr;
+  out.append(digits, end);
+}
+
+void append_shallow_term(std::string& out, const Terms::Term& t) {
+  if (t.is_var()) return append_variable(out, t);
+  out += t.name().str();
+  auto args = t.args();
+  if (args.empty()) return;
+  out.push_back('(');
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    append_shallow_term(out, args[i]);
+  }
+  out.push_back(')');
+}
+
+}  // namespace
+
 void append_term(std::string& out, const Terms::Term& root) {
+  if (root.depth() <= kRecursionLimit) return append_shallow_term(out, root);
   // Each entry is a term still to write, or (null term) a closing text to emit.
   struct Item {
     const Terms::Term* term;
@@ -31,11 +61,11 @@ void append_term(std::string& out, const Terms::Term& root) {
       continue;
     }
     const Terms::Term& t = *item.term;
-    out += t.name().str();
     if (t.is_var()) {
-      out += std::to_string(t.suffix());
+      append_variable(out, t);
       continue;
     }
+    out += t.name().str();
     auto args = t.args();
     if (args.empty()) continue;
     out.push_back('(');
@@ -127,7 +157,15 @@ std::string string_of_vars_tpdb(const std::vector<Terms::Variable>& vars) {
 }
 
 std::string string_of_trs_tpdb(const std::vector<Terms::Rule>& rules) {
-  return "(RULES \n" + string_of_rules(rules) + ")";
+  std::string out = "(RULES \n";
+  for (size_t n = 0; n < rules.size(); ++n) {
+    if (n > 0) out.push_back('\n');
+    append_term(out, rules[n].lhs);
+    out += " -> ";
+    append_term(out, rules[n].rhs);
+  }
+  out.push_back(')');
+  return out;
 }
 
 std::string string_of_status(Tptp::ClauseStatus status) {

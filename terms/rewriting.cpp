@@ -18,6 +18,7 @@
 // arity or size rule it out, and a ground left side is compared by identity.
 #include "terms/rewriting.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -30,6 +31,9 @@ using Terms::Term;
 
 namespace {
 
+// Arguments of a left side whose root symbols are checked before matching.
+constexpr size_t kCheckedArgs = 4;
+
 // What a root step needs to know about a rule's left side to skip it without matching.
 struct RuleKey {
   const Rule* rule;
@@ -38,7 +42,32 @@ struct RuleKey {
   size_t arity;
   long size;
   bool ground;
+  // The name ids of the first arguments' root symbols, 0 for a variable argument: an instance
+  // has an application with that symbol there.
+  uint32_t arg_symbols[kCheckedArgs];
+
+  // Whether the first arguments of u (an application of the left side's arity) have the root
+  // symbols an instance of the left side needs.
+  bool arguments_fit(std::span<const Term> args) const {
+    const size_t n = std::min(args.size(), kCheckedArgs);
+    for (size_t i = 0; i < n; ++i)
+      if (arg_symbols[i] != 0 && (args[i].is_var() || args[i].name().id() != arg_symbols[i]))
+        return false;
+    return true;
+  }
 };
+
+RuleKey key_of(const Rule& r) {
+  const Term& l = r.lhs;
+  const bool any = l.is_var();
+  RuleKey k{&r, any, any ? Terms::Name() : l.name(), any ? 0 : l.arity(), l.size(), l.ground(), {}};
+  if (!any) {
+    auto args = l.args();
+    for (size_t i = 0; i < std::min(args.size(), kCheckedArgs); ++i)
+      k.arg_symbols[i] = args[i].is_var() ? 0 : args[i].name().id();
+  }
+  return k;
+}
 
 // The rules of one list by root symbol.  buckets[bucket_of[id]] lists, in list order, the keys of
 // the rules whose left side has the symbol with that name id at its root or is a variable; symbols
@@ -51,12 +80,7 @@ struct RuleIndex {
   // changes: the index, rebuilt for rules (which must outlive its use).
   void build(const std::vector<Rule>& rules) {
     keys.clear();
-    for (const Rule& r : rules) {
-      const Term& l = r.lhs;
-      bool any = l.is_var();
-      keys.push_back(
-          {&r, any, any ? Terms::Name() : l.name(), any ? 0 : l.arity(), l.size(), l.ground()});
-    }
+    for (const Rule& r : rules) keys.push_back(key_of(r));
     for (uint32_t& b : bucket_of) b = 0;
     for (auto& bucket : buckets) bucket.clear();
     size_t used = 1;
@@ -94,6 +118,7 @@ class RootStepper {
     Terms::Name symbol = u.name();
     size_t arity = u.arity();
     long size = u.size();
+    auto args = u.args();
     for (const RuleKey* k : index_.candidates(symbol)) {
       if (!k->any_root) {
         if (k->arity != arity || k->size > size) continue;
@@ -101,6 +126,7 @@ class RootStepper {
           if (k->rule->lhs == u) return k->rule->rhs;
           continue;
         }
+        if (!k->arguments_fit(args)) continue;
       }
       sigma_.mutable_bindings().clear();
       if (Terms::match_into(k->rule->lhs, u, sigma_)) return Terms::lift(sigma_, k->rule->rhs);
@@ -258,6 +284,7 @@ class Normalizer {
 
   Term run(const Term& t) {
     if (t.is_var()) return t;
+    if (const Term* known = book_.memo.find(t)) return *known;
     open(t);
     while (!w_.stack.empty()) advance();
     Term result = std::move(w_.done.back());
@@ -317,7 +344,7 @@ class Normalizer {
     if (book_.memo.size() > memo_limit) book_.memo.clear();
     size_t base = w_.stack.back().same_nf_base;
     for (size_t i = base; i < w_.same_nf.size(); ++i) book_.memo.put(w_.same_nf[i], result);
-    book_.memo.put(result, result);
+    if (!(w_.same_nf.back() == result)) book_.memo.put(result, result);
     w_.same_nf.resize(base);
     w_.stack.pop_back();
     w_.done.push_back(std::move(result));

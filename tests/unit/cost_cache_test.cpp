@@ -60,6 +60,7 @@ std::vector<CostCase> cost_cases() {
       {"axioms unmarked, no constraints", axioms, {}, {}},
       {"axioms unmarked, axioms as constraints", axioms, {}, axioms},
       {"one unmarked, two marked", {axioms[2]}, {axioms[0], axioms[1]}, axioms},
+      {"a rule both unmarked and marked", {axioms[2], axioms[1]}, {axioms[2], axioms[0]}, {}},
       {"large suffixes", rules({"f(X9,f(Y3,Z12)) -> f(f(X9,Y3),Z12)", "g(X0) -> f(X0,X0)"}),
        rules({"f(i(Y7),Y7) -> e", "f(e,X30) -> X30"}),
        rules({"f(e,X0) -> X0", "f(i(X0),X0) -> e"})},

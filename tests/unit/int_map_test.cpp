@@ -32,6 +32,22 @@ TEST(IntMap, AgreesWithAnOrderedMapThroughGrowthAndOverwrites) {
   EXPECT_EQ(map.find(uint64_t(1) << 63), nullptr);
 }
 
+TEST(IntMap, ReserveKeepsTheEntriesAndTheirValues) {
+  IntMap::Map<long> map;
+  for (uint64_t key = 0; key < 40; ++key) map.put(key << 32 | key, static_cast<long>(key));
+  map.reserve(5000);
+  map.reserve(10);  // never shrinks
+  EXPECT_EQ(map.size(), 40u);
+  for (uint64_t key = 0; key < 40; ++key) {
+    const long* found = map.find(key << 32 | key);
+    ASSERT_NE(found, nullptr) << key;
+    EXPECT_EQ(*found, static_cast<long>(key));
+  }
+  for (uint64_t key = 40; key < 5000; ++key) map.put(key << 32 | key, static_cast<long>(key));
+  EXPECT_EQ(map.size(), 5000u);
+  EXPECT_EQ(*map.find(uint64_t(4999) << 32 | 4999), 4999);
+}
+
 TEST(IntMap, ClearForgetsEverything) {
   IntMap::Map<int> map;
   EXPECT_EQ(map.find(0), nullptr);

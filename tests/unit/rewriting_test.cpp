@@ -33,6 +33,11 @@ TEST(RewriteTest, RootStepWithFirstMatchingRule) {
       {rules({"f(X0,X0) -> X0"}), "f(a,b)", "none"},
       {rules({"g(X0) -> h(X0,Y0)"}), "g(a)", "h(a,Y0)"},
       {rules({}), "a", "none"},
+      // Arguments whose root symbols rule a left side out, and one past the first four.
+      {rules({"f(X0,g(X0)) -> c", "f(X0,X1) -> d"}), "f(a,h(a))", "d"},
+      {rules({"f(g(X0)) -> c"}), "f(X0)", "none"},
+      {rules({"f(a,b,a,b,c) -> x", "f(a,b,a,b,X0) -> y"}), "f(a,b,a,b,a)", "y"},
+      {rules({"f(a,b,a,b,c) -> x", "f(a,b,a,b,X0) -> y"}), "f(a,b,a,b,c)", "x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
