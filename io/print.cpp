@@ -85,11 +85,16 @@ std::string string_of_term(const Terms::Term& t) {
 
 namespace {
 
-std::string pair_text(const Terms::Term& a, const char* separator, const Terms::Term& b) {
-  std::string out;
+void append_pair(std::string& out, const Terms::Term& a, const char* separator,
+                 const Terms::Term& b) {
   append_term(out, a);
   out += separator;
   append_term(out, b);
+}
+
+std::string pair_text(const Terms::Term& a, const char* separator, const Terms::Term& b) {
+  std::string out;
+  append_pair(out, a, separator, b);
   return out;
 }
 
@@ -160,9 +165,7 @@ std::string string_of_trs_tpdb(const std::vector<Terms::Rule>& rules) {
   std::string out = "(RULES \n";
   for (size_t n = 0; n < rules.size(); ++n) {
     if (n > 0) out.push_back('\n');
-    append_term(out, rules[n].lhs);
-    out += " -> ";
-    append_term(out, rules[n].rhs);
+    append_pair(out, rules[n].lhs, " -> ", rules[n].rhs);
   }
   out.push_back(')');
   return out;

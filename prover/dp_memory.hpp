@@ -19,13 +19,12 @@
 // at once (after the remembered steps are checked), without running the processors.
 //
 // Two more things carry over. The search first gives every component only the cheap processors
-// and comes back with all of them when that fails; the memory keeps which processors failed on
-// a component, and the second visit leaves them out. And a component
-// whose pairs were met before with other usable rules (a new rule changes the usable rules far
-// more often than the pairs) most likely needs the processor that settled those pairs before:
-// that processor runs first, also on the cheap visit. Every step is checked as always; the
-// memory only changes the order of the work and skips work that could only end as it ended
-// before.
+// and comes back with all of them when that fails; the memory keeps which processors failed on a
+// component, and the second visit leaves them out. And a component whose pairs were met before
+// with other usable rules (a new rule changes the usable rules far more often than the pairs)
+// most likely needs the processor that settled those pairs before: that processor runs first,
+// also on the cheap visit. Every step is checked as always; the memory only changes the order of
+// the work and skips work that could only end as it ended before.
 #pragma once
 
 #include <deque>

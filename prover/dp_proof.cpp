@@ -391,9 +391,7 @@ std::string describe_step(DpProblem& problem, const DpStep& step) {
 std::optional<std::vector<int>> after_step(DpProblem& problem, const std::vector<int>& component,
                                            const DpStep& step) {
   if (auto added = transformed_pairs(problem, step)) {
-    const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique);
-    int replaced = instantiated ? instantiated->pair : std::get<RewrittenPair>(step.technique).pair;
-    std::vector<int> left = minus(component, {replaced});
+    std::vector<int> left = minus(component, {replaced_pair(step)});
     for (int p : add_pairs(problem, *added)) left.push_back(p);
     return left;
   }
@@ -412,6 +410,12 @@ std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpS
           [](const auto&) -> std::optional<std::vector<Rule>> { return std::nullopt; },
       },
       step.technique);
+}
+
+int replaced_pair(const DpStep& step) {
+  if (const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique))
+    return instantiated->pair;
+  return std::get<RewrittenPair>(step.technique).pair;
 }
 
 std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpStep& step) {

@@ -91,6 +91,9 @@ std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpS
 // Changes: problem's bank, with the terms of the new pairs. Returns: the pairs that replace the
 // step's pair when the step is a transformation whose conditions hold, or nothing.
 std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpStep& step);
+// Returns: the pair a transformation replaces. Needs: step is an InstantiatedPair or a
+// RewrittenPair.
+int replaced_pair(const DpStep& step);
 // Returns: true iff the proof settles every cyclic component of trs's dependency pairs.
 bool check_dp_proof(const Trs& trs, const DpProof& proof);
 // Returns: a readable account of the pairs and the steps.

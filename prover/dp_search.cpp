@@ -116,11 +116,6 @@ constexpr int kProcessors = 8;
 // Instantiation may go on forever, and each transformation costs the processors' time again.
 constexpr int kMaxTransformations = 6;
 
-int pair_replaced(const DpStep& step) {
-  if (const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique))
-    return instantiated->pair;
-  return std::get<RewrittenPair>(step.technique).pair;
-}
 // Sets of processors, as bits by number. The first four are cheap: the subterm criterion, the
 // size-change principle and the two narrowest linear pairs. The matrix search on its own (after
 // the subterm criterion and the wider of those linear pairs) serves find_matrix_dp_proof.
@@ -278,7 +273,7 @@ std::optional<DpProof> prove_problem(DpProblem& problem, bool narrow, const Dead
         ++transformations;
         proof.steps.push_back(change->step);
         kept.before_change();
-        std::vector<int> left = minus(component, {pair_replaced(change->step)});
+        std::vector<int> left = minus(component, {replaced_pair(change->step)});
         for (int p : add_pairs(problem, change->result)) left.push_back(p);
         for (auto& c : cyclic_components(problem, left)) work.push_back(c);
         continue;
