@@ -36,6 +36,7 @@ constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier remova
 constexpr double kLoopShare = 0.01;
 constexpr double kClampedDpShare = 0.0025;
 constexpr double kMatrixDpShare = 0.05;
+constexpr double kBoundedDpShare = 0.005;
 // Rule removal needs this much CPU time to find anything: its proofs came after 21 to 223 ms on
 // the sample and the question streams. With a small budget (korvath gives 400 ms) its shares
 // are shorter, the two removal rows then found 4 proofs in 263 attempts on the question streams
@@ -96,6 +97,11 @@ std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline&
   return std::nullopt;
 }
 
+std::optional<TerminationProof> bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
+  if (auto p = find_bounded_dp_proof(trs, deadline)) return *p;
+  return std::nullopt;
+}
+
 std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
   if (auto p = find_matrix_dp_proof(trs, deadline, dp_memory)) return *p;
   return std::nullopt;
@@ -137,9 +143,12 @@ struct Technique {
 // shares; the dependency pairs and rule removal use such interpretations themselves. Last come
 // dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
 // to search than the natural ones, they cost the dependency pairs' share problems that need a
-// matrix step when they run among them, and are rarely needed. After them the dependency pairs
-// once more with only the subterm criterion, a linear pair and a 2x2 matrix pair on each
-// component: the matrix search often needs more time than is left to it among the processors.
+// matrix step when they run among them, and are rarely needed. Then dependency pairs with
+// bounded pairs (bounded_pair.hpp) for counting loops guarded by a condition, on systems whose
+// rules do not overlap: a few milliseconds where they apply, nothing where rules overlap. After
+// them the dependency pairs once more with only the subterm criterion, a linear pair and a 2x2
+// matrix pair on each component: the matrix search often needs more time than is left to it
+// among the processors.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
@@ -160,6 +169,7 @@ const Technique kTechniques[] = {
     {"matrix removal", "removal", kMatrixRemovalShare, kLeastRemovalMs, matrix_removal_proof,
      Form::Given, Form::Skip},
     {"clamped dp", "dp", kClampedDpShare, 0, clamped_dp_proof, Form::Given, Form::Skip},
+    {"bounded dp", "dp", kBoundedDpShare, 0, bounded_dp_proof, Form::Given, Form::Skip},
     {"matrix dp", "dp", kMatrixDpShare, kLeastMatrixDpMs, matrix_dp_proof, Form::Given,
      Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
