@@ -373,22 +373,25 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
                       Answer& answer) {
   const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
+  // The search fills the bank with the terms of every derivation it tries; on the question's own
+  // bank they would be copied again by every later technique that copies the rules.
+  Trs scratch = trs;
   std::optional<LoopWitness> loop;
   try {
     Deadline limit = deadline.share(share);
     DeadlineScope scope(limit);
-    loop = find_loop(trs, limit, LoopSearchLimits::thorough());
+    loop = find_loop(scratch, limit, LoopSearchLimits::thorough());
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
   note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
-  if (!check_loop(trs, *loop)) {
+  if (!check_loop(scratch, *loop)) {
     ++rejections_;
     return false;
   }
-  answer = no_answer(trs, *loop, technique.answer);
-  loops_.remember(trs, *loop);
+  answer = no_answer(scratch, *loop, technique.answer);
+  loops_.remember(scratch, *loop);
   return true;
 }
 
