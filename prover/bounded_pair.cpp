@@ -56,6 +56,13 @@ bool distinct_variables(const TermBank& bank, TermId call) {
   return true;
 }
 
+bool variables_within(const TermBank& bank, TermId t, TermId u) {
+  std::vector<VarId> within = variables_of(bank, u);
+  for (VarId v : variables_of(bank, t))
+    if (std::find(within.begin(), within.end(), v) == within.end()) return false;
+  return true;
+}
+
 bool no_rules_overlap(Trs& trs) {
   TermBank& bank = trs.bank;
   for (std::size_t k = 0; k < trs.rules.size(); ++k)
@@ -139,6 +146,10 @@ class ObligationBuilder {
       TermId r = apply(bank_, rule.rhs, renaming);
       auto mu = unify(bank_, call, l);
       if (!mu) continue;
+      if (!variables_within(bank_, r, l)) {  // the step may bring in any term, normal or not
+        cases.push_back(fails());
+        continue;
+      }
       TermId a_mu = apply(bank_, a, *mu), r_mu = apply(bank_, r, *mu);
       if (!has_defined(r_mu)) {
         auto nu = unify(bank_, r_mu, value);
@@ -323,9 +334,7 @@ std::optional<BoundedPairObligations> bounded_pair_obligations(DpProblem& proble
   for (int p : component) {
     const Rule pair = problem.pairs[p];
     if (tuple_inside(pair.lhs, true) || tuple_inside(pair.rhs, true)) return std::nullopt;
-    std::vector<VarId> left = variables_of(bank, pair.lhs);
-    for (VarId v : variables_of(bank, pair.rhs))
-      if (std::find(left.begin(), left.end(), v) == left.end()) return std::nullopt;
+    if (!variables_within(bank, pair.rhs, pair.lhs)) return std::nullopt;
     for (std::size_t k = 0; k < bank.args(pair.rhs).size(); ++k) {
       TermId arg = bank.args(pair.rhs)[k];
       if (builder.has_defined(arg))
