@@ -384,17 +384,7 @@ std::string describe_interpretation(const Signature& signature,
   std::string out;
   for (SymbolId f : shown_or_all(signature, shown)) {
     if (!out.empty()) out += separator;
-    std::string sum;
-    for (int i = 0; i < signature.arity(f); ++i) {
-      std::int64_t a = parameters.coefficients[f][i];
-      if (a == 0) continue;
-      std::string x = "x" + std::to_string(i + 1);
-      if (sum.empty())
-        sum = a == 1 ? x : a == -1 ? "-" + x : std::to_string(a) + "*" + x;
-      else
-        sum += (a < 0 ? " - " : " + ") +
-               (a == 1 || a == -1 ? "" : std::to_string(a < 0 ? -a : a) + "*") + x;
-    }
+    std::string sum = linear_sum_text(parameters.coefficients[f]);
     std::int64_t c = parameters.constants[f];
     if (sum.empty())
       sum = std::to_string(c);

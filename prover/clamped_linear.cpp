@@ -95,13 +95,7 @@ std::string describe_interpretation(const Signature& signature,
   std::string out;
   for (SymbolId f : shown_or_all(signature, shown)) {
     if (!out.empty()) out += separator;
-    std::string sum;
-    for (int i = 0; i < signature.arity(f); ++i) {
-      std::int64_t a = parameters.coefficients[f][i];
-      if (a == 0) continue;
-      if (!sum.empty()) sum += " + ";
-      sum += (a == 1 ? "" : std::to_string(a) + "*") + "x" + std::to_string(i + 1);
-    }
+    std::string sum = linear_sum_text(parameters.coefficients[f]);
     std::int64_t c = parameters.constants[f];
     std::string value;
     if (c < 0)

@@ -35,6 +35,22 @@ std::string interpreted_symbol(const Signature& signature, SymbolId f) {
   return out + (signature.arity(f) > 0 ? ")" : "");
 }
 
+std::string linear_sum_text(const std::vector<std::int64_t>& coefficients) {
+  std::string sum;
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    std::int64_t a = coefficients[i];
+    if (a == 0) continue;
+    std::uint64_t size = a < 0 ? 0 - static_cast<std::uint64_t>(a) : static_cast<std::uint64_t>(a);
+    if (!sum.empty())
+      sum += a < 0 ? " - " : " + ";
+    else if (a < 0)
+      sum += "-";
+    if (size != 1) sum += std::to_string(size) + "*";
+    sum += "x" + std::to_string(i + 1);
+  }
+  return sum;
+}
+
 std::string describe_affine_symbol(const Signature& signature, SymbolId f,
                                    const std::vector<std::vector<std::int64_t>>& matrices,
                                    const std::vector<std::int64_t>& constant, int d,

@@ -19,6 +19,9 @@ namespace Termination {
 std::vector<SymbolId> shown_or_all(const Signature& signature, const std::vector<SymbolId>& shown);
 // Returns: "[f]" for a constant, "[f](x1,...,xn)" otherwise.
 std::string interpreted_symbol(const Signature& signature, SymbolId f);
+// Returns: the variable part of a linear form, e.g. "x1 + 2*x2" or "-x1 + x3" (terms with
+// coefficient 0 left out; empty when all are 0).
+std::string linear_sum_text(const std::vector<std::int64_t>& coefficients);
 // Returns: "[f](x1..xn) = M1*x1 <plus> ... <plus> c" with matrices row-major d x d and each
 // entry written by entry.
 std::string describe_affine_symbol(const Signature& signature, SymbolId f,
