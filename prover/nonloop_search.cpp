@@ -22,7 +22,8 @@ struct Lemma {
   Substitution delta;  // the base case
   Position position;
   int rule = -1;
-  int index = -1;  // the finished lemma (u, s, c) -> (v, t, d)
+  int index = -1;          // the finished lemma (u, s, c) -> (v, t, d)
+  std::vector<int> chain;  // the base case and each innermost step after it, ending in index
 };
 
 class NonLoopSearch {
@@ -38,6 +39,9 @@ class NonLoopSearch {
       if (!differences(r.lhs.base, r.rhs.base, sigma, theta) || sigma.empty()) continue;
       for (Lemma& lemma : close(seed, sigma, theta)) lemmas.push_back(std::move(lemma));
     }
+    for (const Lemma& lemma : lemmas)
+      for (int k : lemma.chain)
+        if (auto w = renamed_criterion(k)) return w;
     for (const Lemma& lemma : lemmas)
       for (int i = 0; i < static_cast<int>(trs_.rules.size()); ++i)
         if (auto w = use(i, lemma, true)) return w;
@@ -165,26 +169,61 @@ class NonLoopSearch {
         if (!unifiable(bank_, subterms[q], l.lhs)) continue;
         auto mgu = unify(bank_, subterms[q], l.lhs);
         if (!mgu) continue;
-        Lemma lemma{seed, theta, {}, positions[q], j, -1};
+        Lemma lemma{seed, theta, {}, positions[q], j, -1, {}};
         for (VarId x : vars)
           if (auto it = mgu->find(x); it != mgu->end()) lemma.delta.emplace(x, it->second);
-        lemma.index = finish(created, lemma);
-        if (lemma.index >= 0) out.push_back(std::move(lemma));
+        lemma.chain = finish(created, lemma);
+        if (lemma.chain.empty()) continue;
+        lemma.index = lemma.chain.back();
+        out.push_back(std::move(lemma));
       }
     return out;
   }
 
-  // Returns: the lemma's base case and innermost steps applied to the pumped rule created.
-  int finish(int created, const Lemma& lemma) {
+  // Returns: the lemma's base case applied to the pumped rule created and each innermost step
+  // after it, or nothing when the base case does not apply.
+  std::vector<int> finish(int created, const Lemma& lemma) {
     int k = add(step(PatternStepKind::Instantiate, created, lemma.delta));
     if (k >= 0) k = add(step(PatternStepKind::AbsorbRight, k, lemma.delta));
-    if (k < 0) return -1;
+    if (k < 0) return {};
     PatternStep s = step(PatternStepKind::Rewrite, k);
     s.position = lemma.position;
     s.rule = lemma.rule;
     k = add(s);
-    if (k < 0) return -1;
-    return rewrite_innermost(k, kClosingSteps).back();
+    if (k < 0) return {};
+    return rewrite_innermost(k, kClosingSteps);
+  }
+
+  // Returns: a proof from rule k when each side pumps one variable and the right side, with
+  // the two swapped, holds an instance of the left side's base term pumped a few times; the
+  // instance is applied to the rule and moved into the left base term first.
+  std::optional<NonLoopWitness> renamed_criterion(int k) {
+    const PatternRule rule = rules_[k];
+    if (rule.lhs.pump.size() != 1 || rule.rhs.pump.size() != 1) return std::nullopt;
+    const VarId x = rule.rhs.pump.begin()->first;
+    const VarId y = rule.lhs.pump.begin()->first;
+    Substitution swap;
+    if (x != y) swap = {{x, bank_.variable(y)}, {y, bank_.variable(x)}};
+    const TermId t = apply(bank_, rule.rhs.base, swap);
+    for (TermId w : function_subterms(bank_, t)) {
+      TermId b = rule.lhs.base;
+      for (int e = 0; e <= kMaxOffset; ++e, b = apply(bank_, b, rule.lhs.pump)) {
+        if (bank_.size(b) > bank_.size(w)) break;
+        Substitution d;
+        if (!match(bank_, b, w, d)) continue;
+        std::erase_if(
+            d, [&](const auto& entry) { return entry.second == bank_.variable(entry.first); });
+        int j = k;
+        if (!d.empty()) {
+          j = add(step(PatternStepKind::Instantiate, k, d));
+          if (j >= 0) j = add(step(PatternStepKind::AbsorbLeft, j, d));
+        }
+        if (j >= 0 && !swap.empty()) j = add(step(PatternStepKind::RenameRight, j, swap));
+        if (j < 0) continue;
+        if (auto witness = criterion(j)) return witness;
+      }
+    }
+    return std::nullopt;
   }
 
   // Returns: a proof from rule i with the lemma used at a subterm of its right side. With
@@ -240,8 +279,9 @@ class NonLoopSearch {
       Lemma again = lemma;
       const int created = add(step(PatternStepKind::Create, lemma.seed, grown, lemma.theta));
       if (created < 0) continue;
-      again.index = finish(created, lemma);
-      if (again.index < 0) continue;
+      again.chain = finish(created, lemma);
+      if (again.chain.empty()) continue;
+      again.index = again.chain.back();
       if (auto witness = use(i, again, false)) return witness;
     }
     return std::nullopt;
@@ -260,6 +300,9 @@ class NonLoopSearch {
           for (int f = 0; f <= kMaxOffset; ++f) {
             NonLoopWitness witness{{}, positions[p], m, e, f, {}};
             if (!extra_for(rule, pumped, f, witness.extra)) continue;
+            std::erase_if(witness.extra, [&](const auto& entry) {
+              return entry.second == bank_.variable(entry.first);
+            });
             witness.steps = steps_;
             witness.steps.resize(k + 1);
             prune(witness);

@@ -103,6 +103,35 @@ std::optional<PatternTerm> absorb(TermBank& bank, const PatternTerm& side, const
   return PatternTerm{apply(bank, side.base, d), side.pump, side.close};
 }
 
+// Returns: the side with its variables renamed by the permutation p, or nothing when p binds a
+// variable to a non-variable or two variables to the same one, or moves a variable it does not
+// bind.
+std::optional<PatternTerm> rename(TermBank& bank, const PatternTerm& side, const Substitution& p) {
+  Substitution inverse;
+  for (const auto& [x, t] : p) {
+    if (!bank.is_variable(t)) return std::nullopt;
+    if (!inverse.emplace(bank.variable_of(t), bank.variable(x)).second) return std::nullopt;
+  }
+  for (const auto& entry : inverse)
+    if (!p.contains(entry.first)) return std::nullopt;
+  // x (p' s p) and x (p' c) differ from x only for x bound by p or the image under p of a
+  // variable bound by s or c.
+  std::set<VarId> vars;
+  for (const Substitution* s : {&p, &side.pump, &side.close})
+    for (const auto& entry : *s) {
+      vars.insert(entry.first);
+      vars.insert(bank.variable_of(apply(bank, bank.variable(entry.first), p)));
+    }
+  PatternTerm out{apply(bank, side.base, p), {}, {}};
+  for (VarId x : vars) {
+    const TermId v = bank.variable(x);
+    const TermId back = apply(bank, v, inverse);
+    if (TermId t = apply_chain(bank, back, {&side.pump, &p}); t != v) out.pump[x] = t;
+    if (TermId t = apply(bank, back, side.close); t != v) out.close[x] = t;
+  }
+  return out;
+}
+
 std::optional<PatternRule> rewrite_with(Trs& trs, PatternRule k, const PatternRule& lemma,
                                         const PatternStep& step) {
   TermBank& bank = trs.bank;
@@ -153,6 +182,8 @@ std::string step_reason(const PatternStep& step) {
     case PatternStepKind::AbsorbLeft:
     case PatternStepKind::AbsorbRight:
       return ref(step.premise) + ", a commuting binding moved into the base term";
+    case PatternStepKind::RenameRight:
+      return ref(step.premise) + ", variables of the right side renamed";
     case PatternStepKind::Rewrite:
       return ref(step.premise) + ", rule " + std::to_string(step.rule + 1) + " at " +
              position_to_string(step.position);
@@ -205,6 +236,12 @@ std::optional<PatternRule> apply_pattern_step(Trs& trs, const std::vector<Patter
       auto absorbed = absorb(bank, side, step.first);
       if (!absorbed) return std::nullopt;
       side = *absorbed;
+      return k;
+    }
+    case PatternStepKind::RenameRight: {
+      auto renamed = rename(bank, k.rhs, step.first);
+      if (!renamed) return std::nullopt;
+      k.rhs = *renamed;
       return k;
     }
     case PatternStepKind::Rewrite: {
@@ -267,7 +304,7 @@ std::string describe_nonloop(Trs& trs, const NonLoopWitness& witness) {
     out += "  P" + std::to_string(rules.size()) + ": " + pattern_to_string(trs, rule->lhs) +
            " ->+ " + pattern_to_string(trs, rule->rhs) + "   [" + step_reason(step) + "]\n";
   }
-  const std::string m = std::to_string(witness.multiplier);
+  const std::string m = witness.multiplier == 1 ? "" : std::to_string(witness.multiplier);
   const int plus = witness.offset + witness.close_offset;
   out +=
       "the subterm at position " + position_to_string(witness.position) + " of P" +

@@ -22,6 +22,9 @@
 //   for the substitution s^n c r.
 // - Absorb a substitution d into the base term of one side (b, s, c) when d s = s d and d c = c:
 //   then b d s^n c = b s^n d c = b s^n c, the side stands for the same terms.
+// - Rename the variables of the right side (b, s, c) by a permutation p of finitely many
+//   variables: (b p, p' s p, p' c) with p' the inverse of p. Then b p (p' s p)^n p' c = b p p' s^n
+//   p p' c = b s^n c.
 // - Rewrite(k, p, i): the right base term's subterm at p is an instance of the left side of rule
 //   i and is rewritten; closed under the substitutions s^n c r.
 // - Rewrite with an earlier pattern rule L = (u, sl, cl) -> (v, tl, dl) at position p of the right
@@ -63,6 +66,7 @@ enum class PatternStepKind {
   Pump,
   AbsorbLeft,
   AbsorbRight,
+  RenameRight,
   Rewrite,
   RewriteWith
 };
@@ -74,7 +78,8 @@ struct PatternStep {
   TermId term = -1;     // Start: the term rewritten
   Position position;    // Start, Rewrite, RewriteWith
   int rule = -1;        // Start, Rewrite: the rule of the system
-  Substitution first;   // Create, Pump: pumping s; Instantiate, Absorb*, RewriteWith: r or d
+  Substitution first;   // Create, Pump: pumping s; Instantiate, Absorb*, RewriteWith: r or d;
+                        // RenameRight: the permutation
   Substitution second;  // Create: pumping t; Pump: closing c
 };
 

@@ -24,6 +24,12 @@ const char* kCountingDown =
     "zero(nil) -> yes\n"
     "test(yes,x) -> go(x))";
 
+// The first argument counts twice as fast as the second counts down; then they swap.
+const char* kSwapping =
+    "(VAR x y)\n(RULES \n"
+    "h(x,succ(y)) -> h(succ(succ(x)),y)\n"
+    "h(x,nil) -> h(succ(nil),x))";
+
 NonLoopWitness found(Trs& trs) {
   auto witness = find_nonloop(trs, Deadline(5000));
   EXPECT_TRUE(witness);
@@ -31,7 +37,7 @@ NonLoopWitness found(Trs& trs) {
 }
 
 TEST(NonLoop, FindsProofsThatReplay) {
-  for (const char* text : {kGrowingList, kCountingDown}) {
+  for (const char* text : {kGrowingList, kCountingDown, kSwapping}) {
     SCOPED_TRACE(text);
     Trs trs = parse_problem(text);
     NonLoopWitness witness = found(trs);
@@ -40,11 +46,10 @@ TEST(NonLoop, FindsProofsThatReplay) {
   }
 }
 
-TEST(NonLoop, TamperedProofsAreRefused) {
-  Trs trs = parse_problem(kCountingDown);
-  const NonLoopWitness witness = found(trs);
+// Expects each of a few changes to an accepted proof to be refused.
+void expect_tampered_refused(Trs& trs, const NonLoopWitness& witness) {
   ASSERT_TRUE(check_nonloop(trs, witness));
-  const TermId yes = trs.bank.apply(trs.signature.find("yes"), {});
+  const TermId other = trs.bank.apply(trs.signature.add("other", 0), {});
   std::vector<NonLoopWitness> tampered;
   for (std::size_t i = 0; i < witness.steps.size(); ++i) {
     NonLoopWitness w = witness;
@@ -52,7 +57,7 @@ TEST(NonLoop, TamperedProofsAreRefused) {
     tampered.push_back(w);
     w = witness;
     for (Substitution* s : {&w.steps[i].first, &w.steps[i].second})
-      for (auto& entry : *s) entry.second = yes;  // every binding made the constant yes
+      for (auto& entry : *s) entry.second = other;  // every binding made a new constant
     if (!w.steps[i].first.empty() || !w.steps[i].second.empty()) tampered.push_back(w);
   }
   NonLoopWitness w = witness;
@@ -67,6 +72,14 @@ TEST(NonLoop, TamperedProofsAreRefused) {
   for (std::size_t i = 0; i < tampered.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_FALSE(check_nonloop(trs, tampered[i]));
+  }
+}
+
+TEST(NonLoop, TamperedProofsAreRefused) {
+  for (const char* text : {kCountingDown, kSwapping}) {
+    SCOPED_TRACE(text);
+    Trs trs = parse_problem(text);
+    expect_tampered_refused(trs, found(trs));
   }
 }
 
