@@ -122,19 +122,23 @@ class NonLoopSearch {
     };
     const int rules = static_cast<int>(trs_.rules.size());
     for (int j = 0; j < rules; ++j) start(trs_.rules[j].lhs, {}, j);
+    // One renamed copy of each rule serves every narrowing: each makes a seed of its own.
+    std::vector<Rule> copies;
+    for (int j = 0; j < rules; ++j) copies.push_back(renamed(j));
     for (int i = 0; i < rules; ++i) {
       Substitution renaming;
       const TermId r = rename_apart(bank_, trs_.rules[i].rhs, renaming);
       for (TermId c : function_subterms(bank_, r)) {
         const std::vector<Position> positions = function_positions(bank_, c);
         const std::vector<TermId> subterms = function_subterms(bank_, c);
-        for (std::size_t q = 0; q < positions.size(); ++q)
+        for (std::size_t q = 0; q < positions.size(); ++q) {
+          deadline_.check();
           for (int j = 0; j < rules; ++j) {
-            const Rule l = renamed(j);
-            if (!unifiable(bank_, subterms[q], l.lhs)) continue;
-            if (auto mgu = unify(bank_, subterms[q], l.lhs))
+            if (!unifiable(bank_, subterms[q], copies[j].lhs)) continue;
+            if (auto mgu = unify(bank_, subterms[q], copies[j].lhs))
               start(apply(bank_, c, *mgu), positions[q], j);
           }
+        }
       }
     }
     return out;
@@ -163,11 +167,12 @@ class NonLoopSearch {
     collect_variables(bank_, pumped.rhs.base, vars);
     const std::vector<Position> positions = function_positions(bank_, pumped.rhs.base);
     const std::vector<TermId> subterms = function_subterms(bank_, pumped.rhs.base);
+    std::vector<Rule> copies;
+    for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) copies.push_back(renamed(j));
     for (std::size_t q = 0; q < positions.size(); ++q)
       for (int j = 0; j < static_cast<int>(trs_.rules.size()); ++j) {
-        const Rule l = renamed(j);
-        if (!unifiable(bank_, subterms[q], l.lhs)) continue;
-        auto mgu = unify(bank_, subterms[q], l.lhs);
+        if (!unifiable(bank_, subterms[q], copies[j].lhs)) continue;
+        auto mgu = unify(bank_, subterms[q], copies[j].lhs);
         if (!mgu) continue;
         Lemma lemma{seed, theta, {}, positions[q], j, -1, {}};
         for (VarId x : vars)

@@ -10,7 +10,7 @@ namespace Termination {
 namespace {
 
 // Powers and offsets in a witness are small; a larger one is refused rather than computed.
-constexpr int kLargestPower = 64;
+constexpr int kLargestPower = 16;
 
 using Chain = std::vector<const Substitution*>;
 
@@ -114,14 +114,10 @@ std::optional<PatternTerm> rename(TermBank& bank, const PatternTerm& side, const
   }
   for (const auto& entry : inverse)
     if (!p.contains(entry.first)) return std::nullopt;
-  // x (p' s p) and x (p' c) differ from x only for x bound by p or the image under p of a
-  // variable bound by s or c.
+  // x (p' s p) and x (p' c) differ from x only for x bound by p, s or c.
   std::set<VarId> vars;
   for (const Substitution* s : {&p, &side.pump, &side.close})
-    for (const auto& entry : *s) {
-      vars.insert(entry.first);
-      vars.insert(bank.variable_of(apply(bank, bank.variable(entry.first), p)));
-    }
+    for (const auto& entry : *s) vars.insert(entry.first);
   PatternTerm out{apply(bank, side.base, p), {}, {}};
   for (VarId x : vars) {
     const TermId v = bank.variable(x);
