@@ -11,7 +11,7 @@ constexpr int kMaxSteps = 4000;    // pattern rules derived in one search
 constexpr int kSeedSteps = 3;      // innermost steps after a lemma's first step
 constexpr int kClosingSteps = 4;   // innermost steps after a lemma's base case
 constexpr int kMainSteps = 6;      // innermost steps after a lemma is used
-constexpr int kMaxOffset = 3;      // e and f of the criterion
+constexpr int kMaxOffset = 6;      // e and f of the criterion
 constexpr int kMaxMultiplier = 3;  // m of the criterion
 constexpr int kMaxTermSize = 60;
 
@@ -199,36 +199,63 @@ class NonLoopSearch {
     return rewrite_innermost(k, kClosingSteps);
   }
 
-  // Returns: a proof from rule k when each side pumps one variable and the right side, with
-  // the two swapped, holds an instance of the left side's base term pumped a few times; the
-  // instance is applied to the rule and moved into the left base term first.
+  // Returns: a proof from rule k when the left side pumps one variable and the right side, with
+  // it swapped for one that the right side pumps, holds an instance of the left side's base term
+  // pumped a few times. The bindings of the left closing substitution that commute with its
+  // pumping one are moved into its base term first, then the instance is applied to the rule and
+  // moved there too.
   std::optional<NonLoopWitness> renamed_criterion(int k) {
+    if (rules_[k].lhs.pump.size() != 1 || rules_[k].rhs.pump.empty()) return std::nullopt;
+    k = absorb_close(k);
     const PatternRule rule = rules_[k];
-    if (rule.lhs.pump.size() != 1 || rule.rhs.pump.size() != 1) return std::nullopt;
-    const VarId x = rule.rhs.pump.begin()->first;
     const VarId y = rule.lhs.pump.begin()->first;
-    Substitution swap;
-    if (x != y) swap = {{x, bank_.variable(y)}, {y, bank_.variable(x)}};
-    const TermId t = apply(bank_, rule.rhs.base, swap);
-    for (TermId w : function_subterms(bank_, t)) {
-      TermId b = rule.lhs.base;
-      for (int e = 0; e <= kMaxOffset; ++e, b = apply(bank_, b, rule.lhs.pump)) {
-        if (bank_.size(b) > bank_.size(w)) break;
-        Substitution d;
-        if (!match(bank_, b, w, d)) continue;
-        std::erase_if(
-            d, [&](const auto& entry) { return entry.second == bank_.variable(entry.first); });
-        int j = k;
-        if (!d.empty()) {
-          j = add(step(PatternStepKind::Instantiate, k, d));
-          if (j >= 0) j = add(step(PatternStepKind::AbsorbLeft, j, d));
+    for (const auto& entry : rule.rhs.pump) {
+      const VarId x = entry.first;
+      Substitution swap;
+      if (x != y) swap = {{x, bank_.variable(y)}, {y, bank_.variable(x)}};
+      const TermId t = apply(bank_, rule.rhs.base, swap);
+      for (TermId w : function_subterms(bank_, t)) {
+        TermId b = rule.lhs.base;
+        for (int e = 0; e <= kMaxOffset; ++e, b = apply(bank_, b, rule.lhs.pump)) {
+          if (bank_.size(b) > bank_.size(w)) break;
+          Substitution d;
+          if (!match(bank_, b, w, d)) continue;
+          std::erase_if(
+              d, [&](const auto& entry) { return entry.second == bank_.variable(entry.first); });
+          int j = k;
+          if (!d.empty()) {
+            j = add(step(PatternStepKind::Instantiate, k, d));
+            if (j >= 0) j = add(step(PatternStepKind::AbsorbLeft, j, d));
+          }
+          if (j >= 0 && !swap.empty()) j = add(step(PatternStepKind::RenameRight, j, swap));
+          if (j < 0) continue;
+          if (auto witness = criterion(j)) return witness;
         }
-        if (j >= 0 && !swap.empty()) j = add(step(PatternStepKind::RenameRight, j, swap));
-        if (j < 0) continue;
-        if (auto witness = criterion(j)) return witness;
       }
     }
     return std::nullopt;
+  }
+
+  // Returns: rule k with the bindings of its left closing substitution that touch no variable
+  // of its left pumping one moved into the left base term, or k when there are none or that
+  // fails.
+  int absorb_close(int k) {
+    const PatternTerm& side = rules_[k].lhs;
+    std::set<VarId> pumped;
+    for (const auto& [x, u] : side.pump) {
+      pumped.insert(x);
+      for (VarId z : variables_of(bank_, u)) pumped.insert(z);
+    }
+    Substitution d;
+    for (const auto& [x, u] : side.close) {
+      const std::vector<VarId> vars = variables_of(bank_, u);
+      if (!pumped.contains(x) &&
+          std::none_of(vars.begin(), vars.end(), [&](VarId z) { return pumped.contains(z); }))
+        d.emplace(x, u);
+    }
+    if (d.empty()) return k;
+    const int j = add(step(PatternStepKind::AbsorbLeft, k, d));
+    return j < 0 ? k : j;
   }
 
   // Returns: a proof from rule i with the lemma used at a subterm of its right side. With
@@ -314,7 +341,7 @@ class NonLoopSearch {
             if (check_nonloop(trs_, witness)) return witness;
           }
       }
-      if (bank_.size(pumped) > kMaxTermSize) break;
+      if (bank_.size(pumped) > bank_.size(rule.rhs.base)) break;  // no longer a subterm
     }
     return std::nullopt;
   }

@@ -30,6 +30,13 @@ const char* kSwapping =
     "h(x,succ(y)) -> h(succ(succ(x)),y)\n"
     "h(x,nil) -> h(succ(nil),x))";
 
+// The second argument doubles into a tower while the third is taken apart; then the tower
+// becomes the third argument, one level higher than the round before.
+const char* kTowers =
+    "(VAR u x y z)\n(RULES \n"
+    "k(succ(u),x,h(nil),y) -> k(succ(nil),p(h(nil),h(nil)),x,y)\n"
+    "k(z,x,p(y,y),succ(u)) -> k(z,p(x,x),y,succ(succ(nil))))";
+
 NonLoopWitness found(Trs& trs) {
   auto witness = find_nonloop(trs, Deadline(5000));
   EXPECT_TRUE(witness);
@@ -37,7 +44,7 @@ NonLoopWitness found(Trs& trs) {
 }
 
 TEST(NonLoop, FindsProofsThatReplay) {
-  for (const char* text : {kGrowingList, kCountingDown, kSwapping}) {
+  for (const char* text : {kGrowingList, kCountingDown, kSwapping, kTowers}) {
     SCOPED_TRACE(text);
     Trs trs = parse_problem(text);
     NonLoopWitness witness = found(trs);
@@ -76,7 +83,7 @@ void expect_tampered_refused(Trs& trs, const NonLoopWitness& witness) {
 }
 
 TEST(NonLoop, TamperedProofsAreRefused) {
-  for (const char* text : {kCountingDown, kSwapping}) {
+  for (const char* text : {kCountingDown, kSwapping, kTowers}) {
     SCOPED_TRACE(text);
     Trs trs = parse_problem(text);
     expect_tampered_refused(trs, found(trs));
