@@ -139,7 +139,7 @@ void narrow_pairs(DpProblem& problem) {
 }  // namespace
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {
-  DpProblem problem{trs, {}, {}, false};
+  DpProblem problem{trs, {}, {}, false, false};
   std::vector<bool> defined = defined_symbols(trs);
   std::vector<SymbolId> tuple(trs.signature.size(), -1);
   for (SymbolId f = 0; f < trs.signature.size(); ++f)
@@ -199,6 +199,7 @@ std::vector<int> add_pairs(DpProblem& problem, const std::vector<Rule>& pairs) {
     indices.push_back(static_cast<int>(problem.pairs.size()));
     problem.pairs.push_back(pair);
   }
+  problem.transformed = true;
   build_graph(problem);
   return indices;
 }

@@ -49,6 +49,7 @@ struct DpProblem {
   std::vector<Rule> pairs;                   // the dependency pairs
   std::vector<std::vector<int>> successors;  // estimated graph over pair indices
   bool narrowed = false;                     // some pair was replaced by its narrowings
+  bool transformed = false;                  // pairs were added (add_pairs)
 };
 
 // Needs: no rule with a variable left side. Returns: the pairs and graph of trs (a copy of trs

@@ -193,6 +193,12 @@ std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vec
   return interpretation_removes(problem, component, interpretation, regarded);
 }
 
+// The obligations add terms to the bank, which changes nothing the problem means.
+std::optional<std::vector<int>> removes(const DpProblem& problem, const std::vector<int>& component,
+                                        const BoundedPair& pair) {
+  return bounded_pair_removes(const_cast<DpProblem&>(problem), component, pair.interpretation);
+}
+
 // Transformations remove no pair by themselves (see transformed_pairs).
 std::optional<std::vector<int>> removes(const DpProblem&, const std::vector<int>&,
                                         const InstantiatedPair&) {
@@ -359,6 +365,12 @@ std::string describe_step(DpProblem& problem, const DpStep& step) {
           },
           [&](const ClampedLinearPair& pair) {
             return "reduction pair, linear interpretation with negative constants\n    " +
+                   describe_interpretation(sig, pair.interpretation, "\n    ",
+                                           symbols_of(problem, step));
+          },
+          [&](const BoundedPair& pair) {
+            return "reduction pair, integer linear interpretation bounded by the conditions of "
+                   "the pairs before\n    " +
                    describe_interpretation(sig, pair.interpretation, "\n    ",
                                            symbols_of(problem, step));
           },

@@ -22,6 +22,9 @@
 // right side at a position with a rule that overlaps no rule, is left-linear and whose root
 // symbol occurs in no left side of the component.
 //
+// Bounded pairs: integer coefficients for tuple symbols, strict pairs bounded by the conditions
+// of the pairs before them (bounded_pair.hpp); the checker builds the obligations again.
+//
 // Size-change principle: the whole component goes when every idempotent graph of a cycle in the
 // closure of its size-change graphs (subterm relation between arguments) has a strict arc from
 // an argument to itself (see size_change.hpp). The checker builds the graphs and the closure
@@ -34,6 +37,7 @@
 #include <vector>
 
 #include "argument_filter.hpp"
+#include "bounded_pair.hpp"
 #include "clamped_linear.hpp"
 #include "matrix.hpp"
 #include "polynomial.hpp"
@@ -61,6 +65,9 @@ struct SizeChange {
 struct ClampedLinearPair {
   ClampedLinearInterpretation interpretation;  // over the extended signature
 };
+struct BoundedPair {
+  IntegerInterpretation interpretation;  // over the extended signature
+};
 struct InstantiatedPair {
   int pair = -1;              // the pair replaced
   std::size_t instances = 0;  // how many instances replace it
@@ -70,8 +77,9 @@ struct RewrittenPair {
   Position position;  // a non-root position of its right side
   int rule = -1;      // the rule applied there
 };
-using DpTechnique = std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair,
-                                 MatrixPair, ClampedLinearPair, InstantiatedPair, RewrittenPair>;
+using DpTechnique =
+    std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair, MatrixPair,
+                 ClampedLinearPair, BoundedPair, InstantiatedPair, RewrittenPair>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices

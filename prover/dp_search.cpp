@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "argument_filter_search.hpp"
+#include "bounded_search.hpp"
 #include "formula.hpp"
 #include "matrix_search.hpp"
 #include "pair_transformations.hpp"
@@ -239,17 +240,25 @@ class PairsKept {
   PairsKept& operator=(const PairsKept&) = delete;
   ~PairsKept() {
     if (!saved_) return;
-    problem_.pairs.resize(saved_->size());
-    problem_.successors = std::move(*saved_);
+    problem_.pairs.resize(pairs_);
+    problem_.successors = std::move(successors_);
+    problem_.transformed = transformed_;
   }
   // Changes: remembers the graph before the first change.
   void before_change() {
-    if (!saved_) saved_ = problem_.successors;
+    if (saved_) return;
+    saved_ = true;
+    pairs_ = problem_.pairs.size();
+    successors_ = problem_.successors;
+    transformed_ = problem_.transformed;
   }
 
  private:
   DpProblem& problem_;
-  std::optional<std::vector<std::vector<int>>> saved_;
+  bool saved_ = false;
+  std::size_t pairs_ = 0;
+  std::vector<std::vector<int>> successors_;
+  bool transformed_ = false;
 };
 
 // Returns: a proof whose steps come from settle, or from transformations of pairs when transform
@@ -319,6 +328,17 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
     return find_reduction_pair(problem, component, PolyShape{1, 1, false, 1}, deadline);
   };
   DpProblem problem = make_dp_problem(trs, false);
+  return prove_problem(problem, false, deadline, nullptr, settle, false);
+}
+
+std::optional<DpProof> find_bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
+  DpProblem problem = make_dp_problem(trs, false);
+  if (!innermost_chains_suffice(problem)) return std::nullopt;
+  Settle settle = [&](const DpProblem& problem, const std::vector<int>& component) {
+    if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
+    // The obligations add terms to the bank, which changes nothing the problem means.
+    return find_bounded_pair(const_cast<DpProblem&>(problem), component, deadline);
+  };
   return prove_problem(problem, false, deadline, nullptr, settle, false);
 }
 

@@ -35,6 +35,10 @@ std::optional<DpProof> find_dp_proof(const Trs& trs, const Deadline& deadline,
 // processors above, on questions that nothing else settles. Throws: TimeUp.
 std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& deadline);
 // Returns: a dependency-pair proof for trs whose components are settled by the subterm criterion,
+// a linear pair or a bounded pair (bounded_pair.hpp), or nothing; nothing at once unless
+// innermost chains suffice (no two rules overlap, or the question is innermost). Throws: TimeUp.
+std::optional<DpProof> find_bounded_dp_proof(const Trs& trs, const Deadline& deadline);
+// Returns: a dependency-pair proof for trs whose components are settled by the subterm criterion,
 // a linear pair or a matrix pair of dimension 2 (entries 0 and 1), or nothing. On the components
 // that need it the matrix search often takes longer than find_dp_proof can give it after its
 // other processors, so it runs apart, on questions that nothing else settles. It shares memory

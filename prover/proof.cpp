@@ -128,7 +128,8 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    describe_interpretation(sig, p.interpretation, ", ");
           },
           [&](const DpProof& p) {
-            int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0, transformed = 0;
+            int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0, transformed = 0,
+                bounded = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
@@ -137,6 +138,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                              [&](const ClampedLinearPair&) { ++linear; },
                              [&](const FilteredLpoPair&) { ++lpo; },
                              [&](const MatrixPair&) { ++matrix; },
+                             [&](const BoundedPair&) { ++bounded; },
                              [&](const InstantiatedPair&) { ++transformed; },
                              [&](const RewrittenPair&) { ++transformed; },
                          },
@@ -149,9 +151,11 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                    (size_change > 0
                         ? std::to_string(size_change) + " by the size-change principle, "
                         : "") +
-                   std::to_string(linear) + " by linear interpretations, " + std::to_string(lpo) +
-                   " by LPO with argument filtering, " + std::to_string(matrix) +
-                   " by matrix interpretations";
+                   std::to_string(linear) + " by linear interpretations, " +
+                   (bounded > 0 ? std::to_string(bounded) + " by bounded integer interpretations, "
+                                : "") +
+                   std::to_string(lpo) + " by LPO with argument filtering, " +
+                   std::to_string(matrix) + " by matrix interpretations";
           },
           [&](const MatrixProof& p) {
             return "matrix interpretation " + describe_interpretation(sig, p.interpretation, ", ");

@@ -40,6 +40,7 @@ constexpr double kLoopShare = 0.01;
 constexpr double kNonLoopShare = 0.0025;
 constexpr double kClampedDpShare = 0.0025;
 constexpr double kMatrixDpShare = 0.05;
+constexpr double kBoundedDpShare = 0.005;
 // Rule removal needs this much CPU time to find anything: its proofs came after 21 to 223 ms on
 // the sample and the question streams. With a small budget (korvath gives 400 ms) its shares
 // are shorter, the two removal rows then found 4 proofs in 263 attempts on the question streams
@@ -100,6 +101,11 @@ std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline&
   return std::nullopt;
 }
 
+std::optional<TerminationProof> bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
+  if (auto p = find_bounded_dp_proof(trs, deadline)) return *p;
+  return std::nullopt;
+}
+
 std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
   if (auto p = find_matrix_dp_proof(trs, deadline, dp_memory)) return *p;
   return std::nullopt;
@@ -141,9 +147,12 @@ struct Technique {
 // shares; the dependency pairs and rule removal use such interpretations themselves. Last come
 // dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
 // to search than the natural ones, they cost the dependency pairs' share problems that need a
-// matrix step when they run among them, and are rarely needed. After them the dependency pairs
-// once more with only the subterm criterion, a linear pair and a 2x2 matrix pair on each
-// component: the matrix search often needs more time than is left to it among the processors.
+// matrix step when they run among them, and are rarely needed. Then dependency pairs with
+// bounded pairs (bounded_pair.hpp) for counting loops guarded by a condition, on systems whose
+// rules do not overlap: a few milliseconds where they apply, nothing where rules overlap. After
+// them the dependency pairs once more with only the subterm criterion, a linear pair and a 2x2
+// matrix pair on each component: the matrix search often needs more time than is left to it
+// among the processors.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
@@ -165,6 +174,7 @@ const Technique kTechniques[] = {
     {"matrix removal", "removal", kMatrixRemovalShare, kLeastRemovalMs, matrix_removal_proof,
      Form::Given, Form::Skip},
     {"clamped dp", "dp", kClampedDpShare, 0, clamped_dp_proof, Form::Given, Form::Skip},
+    {"bounded dp", "dp", kBoundedDpShare, 0, bounded_dp_proof, Form::Given, Form::Skip},
     {"matrix dp", "dp", kMatrixDpShare, kLeastMatrixDpMs, matrix_dp_proof, Form::Given,
      Form::Skip}};
 constexpr std::size_t kTechniqueCount = std::size(kTechniques);
@@ -370,22 +380,25 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
                       Answer& answer) {
   const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
+  // The search fills the bank with the terms of every derivation it tries; on the question's own
+  // bank they would be copied again by every later technique that copies the rules.
+  Trs scratch = trs;
   std::optional<LoopWitness> loop;
   try {
     Deadline limit = deadline.share(share);
     DeadlineScope scope(limit);
-    loop = find_loop(trs, limit, LoopSearchLimits::thorough());
+    loop = find_loop(scratch, limit, LoopSearchLimits::thorough());
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
   note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
-  if (!check_loop(trs, *loop)) {
+  if (!check_loop(scratch, *loop)) {
     ++rejections_;
     return false;
   }
-  answer = no_answer(trs, *loop, technique.answer);
-  loops_.remember(trs, *loop);
+  answer = no_answer(scratch, *loop, technique.answer);
+  loops_.remember(scratch, *loop);
   return true;
 }
 
@@ -393,23 +406,24 @@ bool Prover::disprove_without_loop(Trs& trs, const Deadline& deadline, double sh
                                    std::size_t index, Answer& answer) {
   const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
+  Trs scratch = trs;  // the search fills the bank, as the loop search's does
   std::optional<NonLoopWitness> proof;
   try {
     Deadline limit = deadline.share(share);
     DeadlineScope scope(limit);
-    proof = find_nonloop(trs, limit);
+    proof = find_nonloop(scratch, limit);
   } catch (const TimeUp&) {
     if (deadline.expired()) throw;
   }
   note(technique.name, start, proof ? "found" : "failed");
   if (!proof) return false;
-  if (!check_nonloop(trs, *proof)) {
+  if (!check_nonloop(scratch, *proof)) {
     ++rejections_;
     return false;
   }
   answer = Answer{Verdict::No, technique.answer,
                   "non-looping: a pattern rule rewrites its terms to terms containing larger ones",
-                  describe_nonloop(trs, *proof)};
+                  describe_nonloop(scratch, *proof)};
   return true;
 }
 

@@ -107,6 +107,9 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](ClampedLinearPair& pair) {
                      for (auto& c : pair.interpretation.parameters.constants) c = 0;
                    },
+                   [](BoundedPair& pair) {
+                     for (auto& c : pair.interpretation.parameters.constants) c = 0;
+                   },
                    [](InstantiatedPair& pair) { ++pair.instances; },
                    [](RewrittenPair& pair) { pair.position.clear(); },
                },
