@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 #include <tuple>
 
 #include "dp_search.hpp"
 #include "kbo_search.hpp"
 #include "loop_search.hpp"
 #include "lpo_search.hpp"
+#include "nonloop_search.hpp"
 #include "syntactic.hpp"
 #include "uncurry.hpp"
 
@@ -16,6 +18,7 @@ namespace Termination {
 namespace {
 
 constexpr std::size_t kCacheSize = 8;
+constexpr const char* kNonLoopAnswer = "nonloop";  // the row of the pattern-rule search
 
 // Shares of the budget for each technique, in CPU time. Those of the table add up to 14.5%: a
 // question that no technique settles is given up after about 290 ms of CPU time with the default
@@ -34,6 +37,7 @@ constexpr double kRemovalShare = 0.02;
 constexpr double kMatrixRemovalShare = 0.015;
 constexpr double kRemovalHintShare = 0.0075;  // for the rules an earlier removal leaves
 constexpr double kLoopShare = 0.01;
+constexpr double kNonLoopShare = 0.0025;
 constexpr double kClampedDpShare = 0.0025;
 constexpr double kMatrixDpShare = 0.05;
 constexpr double kBoundedDpShare = 0.005;
@@ -165,6 +169,7 @@ const Technique kTechniques[] = {
     {"dp", "dp", kDpShare, 0, dp_proof, Form::Given, Form::Uncurried},
     {"dp", "dp", kDpShare, 0, dp_proof, Form::Skip, Form::Given},
     {"loop search", "loop", kLoopShare, 0, nullptr, Form::Given, Form::Given},
+    {"nonloop", kNonLoopAnswer, kNonLoopShare, 0, nullptr, Form::Given, Form::Given},
     {"removal", "removal", kRemovalShare, kLeastRemovalMs, removal_proof, Form::Given, Form::Skip},
     {"matrix removal", "removal", kMatrixRemovalShare, kLeastRemovalMs, matrix_removal_proof,
      Form::Given, Form::Skip},
@@ -293,6 +298,8 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
 bool Prover::attempt(Trs& trs, const std::optional<Uncurrying>& uncurrying, std::size_t index,
                      const Deadline& deadline, double share, Answer& answer) {
   const Technique& technique = kTechniques[index];
+  if (!technique.finder && std::string_view(technique.answer) == kNonLoopAnswer)
+    return disprove_without_loop(trs, deadline, share, index, answer);
   if (!technique.finder) return disprove(trs, deadline, share, index, answer);
   Form form = form_for(technique, uncurrying);
   if (form == Form::Uncurried)
@@ -392,6 +399,31 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
   }
   answer = no_answer(scratch, *loop, technique.answer);
   loops_.remember(scratch, *loop);
+  return true;
+}
+
+bool Prover::disprove_without_loop(Trs& trs, const Deadline& deadline, double share,
+                                   std::size_t index, Answer& answer) {
+  const Technique& technique = kTechniques[index];
+  auto start = Deadline::Clock::now();
+  Trs scratch = trs;  // the search fills the bank, as the loop search's does
+  std::optional<NonLoopWitness> proof;
+  try {
+    Deadline limit = deadline.share(share);
+    DeadlineScope scope(limit);
+    proof = find_nonloop(scratch, limit);
+  } catch (const TimeUp&) {
+    if (deadline.expired()) throw;
+  }
+  note(technique.name, start, proof ? "found" : "failed");
+  if (!proof) return false;
+  if (!check_nonloop(scratch, *proof)) {
+    ++rejections_;
+    return false;
+  }
+  answer = Answer{Verdict::No, technique.answer,
+                  "non-looping: a pattern rule rewrites its terms to terms containing larger ones",
+                  describe_nonloop(scratch, *proof)};
   return true;
 }
 

@@ -77,6 +77,10 @@ class Prover {
   // found a loop that replays.
   bool disprove(Trs& trs, const Deadline& deadline, double share, std::size_t index,
                 Answer& answer);
+  // Needs: technique index the pattern-rule search. Changes: answer, on success. Returns: true
+  // iff it found a non-termination proof that the checker accepts.
+  bool disprove_without_loop(Trs& trs, const Deadline& deadline, double share, std::size_t index,
+                             Answer& answer);
   bool accept(Trs& trs, const TerminationProof& proof, Answer& answer, const std::string& tech);
   bool try_cache(Trs& trs, Answer& answer);
   bool try_remembered_loop(Trs& trs, Answer& answer);

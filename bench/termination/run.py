@@ -37,6 +37,7 @@ TECHNIQUES = [
     ("dependency pairs", "dp"),
     ("rule removal", "removal"),
     ("loop", "loop"),
+    ("non-looping", "pattern rules"),
     ("no rules", "syntactic"),
     ("uncurried, then", "uncurry"),
 ]
