@@ -91,7 +91,6 @@ class ObligationBuilder {
     return all(std::move(parts));
   }
 
-  bool defined(SymbolId f) const { return defined_[f]; }
   bool has_defined(TermId t) const { return Termination::has_defined(bank_, defined_, t); }
 
  private:
