@@ -20,9 +20,9 @@ namespace {
 constexpr std::size_t kCacheSize = 8;
 constexpr const char* kNonLoopAnswer = "nonloop";  // the row of the pattern-rule search
 
-// Shares of the budget for each technique, in CPU time. Those of the table add up to 14.5%: a
-// question that no technique settles is given up after about 290 ms of CPU time with the default
-// budget of 2000 ms (rows with a least share drop out under small budgets: about 24 ms at 400 ms),
+// Shares of the budget for each technique, in CPU time. Those of the table add up to 15.25%: a
+// question that no technique settles is given up after about 305 ms of CPU time with the default
+// budget of 2000 ms (rows with a least share drop out under small budgets: about 27 ms at 400 ms),
 // which korvath prefers to waiting (on the benchmark sample nearly every proof that is found at all
 // is found within 40 ms); a larger budget buys proportionally more effort, and the budget itself
 // stays a hard wall-clock ceiling. A share is cut only where the question streams and the sample
