@@ -206,6 +206,24 @@ std::string question_key(const Trs& trs) {
 
 constexpr std::size_t kMaybeQuestions = 4096;
 
+// Returns: a copy of trs and what search found on it under the share, if anything. The
+// disproving searches fill the bank with the terms of every derivation they try; on the
+// question's own bank they would be copied again by every later technique that copies the
+// rules. Throws: TimeUp when the whole deadline has passed.
+template <class Search>
+auto search_on_copy(const Trs& trs, const Deadline& deadline, double share, Search search) {
+  Trs scratch = trs;
+  decltype(search(scratch, deadline)) found;
+  try {
+    Deadline limit = deadline.share(share);
+    DeadlineScope scope(limit);
+    found = search(scratch, limit);
+  } catch (const TimeUp&) {
+    if (deadline.expired()) throw;
+  }
+  return std::pair{std::move(scratch), std::move(found)};
+}
+
 }  // namespace
 
 void Prover::note(const std::string& technique, Deadline::Clock::time_point start,
@@ -380,17 +398,9 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
                       Answer& answer) {
   const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
-  // The search fills the bank with the terms of every derivation it tries; on the question's own
-  // bank they would be copied again by every later technique that copies the rules.
-  Trs scratch = trs;
-  std::optional<LoopWitness> loop;
-  try {
-    Deadline limit = deadline.share(share);
-    DeadlineScope scope(limit);
-    loop = find_loop(scratch, limit, LoopSearchLimits::thorough());
-  } catch (const TimeUp&) {
-    if (deadline.expired()) throw;
-  }
+  auto [scratch, loop] = search_on_copy(trs, deadline, share, [](Trs& copy, const Deadline& limit) {
+    return find_loop(copy, limit, LoopSearchLimits::thorough());
+  });
   note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
   if (!check_loop(scratch, *loop)) {
@@ -406,15 +416,9 @@ bool Prover::disprove_without_loop(Trs& trs, const Deadline& deadline, double sh
                                    std::size_t index, Answer& answer) {
   const Technique& technique = kTechniques[index];
   auto start = Deadline::Clock::now();
-  Trs scratch = trs;  // the search fills the bank, as the loop search's does
-  std::optional<NonLoopWitness> proof;
-  try {
-    Deadline limit = deadline.share(share);
-    DeadlineScope scope(limit);
-    proof = find_nonloop(scratch, limit);
-  } catch (const TimeUp&) {
-    if (deadline.expired()) throw;
-  }
+  auto [scratch, proof] =
+      search_on_copy(trs, deadline, share,
+                     [](Trs& copy, const Deadline& limit) { return find_nonloop(copy, limit); });
   note(technique.name, start, proof ? "found" : "failed");
   if (!proof) return false;
   if (!check_nonloop(scratch, *proof)) {
