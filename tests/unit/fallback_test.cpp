@@ -4,18 +4,30 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
 
-// A fresh directory tree for one test process.
-std::string fresh_directory(const std::string& name) {
-  std::string dir =
-      testing::TempDir() + "korvath_fallback_" + std::to_string(::getpid()) + "_" + name;
-  ::mkdir(dir.c_str(), 0755);
-  return dir;
-}
+// A fresh directory tree for one test, removed with everything in it when the test ends.
+class FreshDirectory {
+ public:
+  explicit FreshDirectory(const std::string& name)
+      : path_(testing::TempDir() + "korvath_fallback_" + std::to_string(::getpid()) + "_" + name) {
+    ::mkdir(path_.c_str(), 0755);
+  }
+  ~FreshDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  FreshDirectory(const FreshDirectory&) = delete;
+  FreshDirectory& operator=(const FreshDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 void make_program(const std::string& path, bool executable = true) {
   std::ofstream(path) << "#!/bin/sh\n";
@@ -23,7 +35,8 @@ void make_program(const std::string& path, bool executable = true) {
 }
 
 TEST(FallbackTest, TheShippedProverIsSoughtBesideThenInProverThenOnThePath) {
-  const std::string root = fresh_directory("order");
+  const FreshDirectory scratch("order");
+  const std::string& root = scratch.path();
   const std::string bin = root + "/bin", path_dir = root + "/path";
   for (const std::string& dir : {bin, bin + "/prover", path_dir}) ::mkdir(dir.c_str(), 0755);
   const std::string path = "/nonexistent:" + path_dir;
@@ -38,7 +51,8 @@ TEST(FallbackTest, TheShippedProverIsSoughtBesideThenInProverThenOnThePath) {
 }
 
 TEST(FallbackTest, OnlyExecutableFilesOnThePathCount) {
-  const std::string dir = fresh_directory("path");
+  const FreshDirectory scratch("path");
+  const std::string& dir = scratch.path();
   make_program(dir + "/plain", false);
   make_program(dir + "/tool");
   EXPECT_EQ(Fallback::find_on_path("plain", dir), std::nullopt);
