@@ -63,19 +63,6 @@ bool variables_within(const TermBank& bank, TermId t, TermId u) {
   return true;
 }
 
-bool no_rules_overlap(Trs& trs) {
-  TermBank& bank = trs.bank;
-  for (std::size_t k = 0; k < trs.rules.size(); ++k)
-    for (std::size_t other = 0; other < trs.rules.size(); ++other)
-      for (TermId u : function_subterms(bank, trs.rules[other].lhs)) {
-        if (k == other && u == trs.rules[other].lhs) continue;
-        if (bank.symbol_of(u) != bank.symbol_of(trs.rules[k].lhs)) continue;
-        Substitution renaming;
-        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming))) return false;
-      }
-  return true;
-}
-
 class ObligationBuilder {
  public:
   explicit ObligationBuilder(DpProblem& problem)
@@ -306,8 +293,7 @@ bool well_formed(const Signature& signature, const IntegerInterpretation& interp
 }  // namespace
 
 bool innermost_chains_suffice(DpProblem& problem) {
-  if (problem.narrowed || problem.transformed) return false;
-  return problem.trs.innermost || no_rules_overlap(problem.trs);
+  return !problem.transformed && normal_instances_suffice(problem);
 }
 
 std::optional<BoundedPairObligations> bounded_pair_obligations(DpProblem& problem,

@@ -136,7 +136,25 @@ void narrow_pairs(DpProblem& problem) {
   }
 }
 
+bool no_rules_overlap(Trs& trs) {
+  TermBank& bank = trs.bank;
+  for (std::size_t k = 0; k < trs.rules.size(); ++k)
+    for (std::size_t other = 0; other < trs.rules.size(); ++other)
+      for (TermId u : function_subterms(bank, trs.rules[other].lhs)) {
+        if (k == other && u == trs.rules[other].lhs) continue;
+        if (bank.symbol_of(u) != bank.symbol_of(trs.rules[k].lhs)) continue;
+        Substitution renaming;
+        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming))) return false;
+      }
+  return true;
+}
+
 }  // namespace
+
+bool normal_instances_suffice(DpProblem& problem) {
+  if (problem.narrowed) return false;
+  return problem.trs.innermost || no_rules_overlap(problem.trs);
+}
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {
   DpProblem problem{trs, {}, {}, false, false};

@@ -68,6 +68,13 @@ std::vector<int> add_pairs(DpProblem& problem, const std::vector<Rule>& pairs);
 // pair_transformations.hpp). Needs: p in component.
 std::vector<Rule> instances_by_predecessors(DpProblem& problem, const std::vector<int>& component,
                                             int p);
+// Returns: true iff it suffices to look at the chains whose left sides are instantiated by normal
+// forms: the question asks about innermost rewriting, or no two rules overlap (no left side
+// unifies with a non-variable subterm of a renamed left side, other than itself at the root;
+// then a term terminates iff it terminates innermost, so an infinite minimal chain may be taken
+// innermost), and the pairs were not narrowed when they were built. Instantiating, rewriting or
+// narrowing one pair (pair_transformations.hpp) keeps the left sides' instances of such a chain.
+bool normal_instances_suffice(DpProblem& problem);
 // Returns: the indices of the rules usable for the given pairs.
 std::vector<int> usable_rules(const DpProblem& problem, const std::vector<int>& pairs);
 // Returns: the rules usable for the given pairs with respect to an argument filtering: only the

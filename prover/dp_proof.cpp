@@ -210,6 +210,11 @@ std::optional<std::vector<int>> removes(const DpProblem&, const std::vector<int>
   return std::nullopt;
 }
 
+std::optional<std::vector<int>> removes(const DpProblem&, const std::vector<int>&,
+                                        const NarrowedCall&) {
+  return std::nullopt;
+}
+
 // Every instance of t and every term it rewrites to is an instance of the cap of t: variables
 // and subterms that might be redexes (their caps unify with a renamed left side) become fresh
 // variables.
@@ -306,6 +311,57 @@ std::optional<std::vector<Rule>> rewritten(DpProblem& problem, const std::vector
   return std::vector<Rule>{Rule{pair.lhs, replace_at(bank, pair.rhs, step.position, reduct)}};
 }
 
+// Returns: true iff t holds a symbol that heads the left side of a rule.
+bool calls_a_defined_symbol(const Trs& trs, TermId t) {
+  for (TermId u : function_subterms(trs.bank, t))
+    for (const Rule& rule : trs.rules)
+      if (trs.bank.symbol_of(rule.lhs) == trs.bank.symbol_of(u)) return true;
+  return false;
+}
+
+// The conditions of narrowing a call are those of pair_transformations.hpp: chains with normal
+// instances suffice, the argument is a call g(w) with w free of defined symbols, and no left side
+// of the component unifies with it at that argument, so the call must rewrite at its root first.
+std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
+                                               const std::vector<int>& component,
+                                               const NarrowedCall& step) {
+  Trs& trs = problem.trs;
+  TermBank& bank = trs.bank;
+  if (!in_component(component, step.pair) || !normal_instances_suffice(problem))
+    return std::nullopt;
+  const Rule pair = problem.pairs[step.pair];
+  if (bank.is_variable(pair.rhs) || step.argument < 0 ||
+      step.argument >= static_cast<int>(bank.args(pair.rhs).size()))
+    return std::nullopt;
+  const TermId call = bank.args(pair.rhs)[step.argument];
+  if (bank.is_variable(call)) return std::nullopt;
+  const SymbolId g = bank.symbol_of(call);
+  bool defined = std::any_of(trs.rules.begin(), trs.rules.end(),
+                             [&](const Rule& rule) { return bank.symbol_of(rule.lhs) == g; });
+  if (!defined) return std::nullopt;
+  for (TermId w : bank.copy_args(call))
+    if (calls_a_defined_symbol(trs, w)) return std::nullopt;
+  for (int q : component) {
+    TermId next = problem.pairs[q].lhs;
+    if (bank.is_variable(next) || bank.symbol_of(next) != bank.symbol_of(pair.rhs)) continue;
+    Substitution renaming;
+    TermId renamed = rename_apart(bank, next, renaming);
+    if (unifiable(bank, call, bank.args(renamed)[step.argument])) return std::nullopt;
+  }
+  std::vector<Rule> out;
+  for (const Rule& rule : trs.rules) {
+    if (bank.symbol_of(rule.lhs) != g) continue;
+    Substitution renaming;
+    TermId l = rename_apart(bank, rule.lhs, renaming);
+    TermId r = rename_apart(bank, rule.rhs, renaming);
+    auto mu = unify(bank, call, l);
+    if (!mu) continue;
+    TermId rhs = replace_at(bank, pair.rhs, {step.argument}, r);
+    out.push_back(Rule{apply(bank, pair.lhs, *mu), apply(bank, rhs, *mu)});
+  }
+  return out;
+}
+
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> out;
   std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
@@ -382,6 +438,10 @@ std::string describe_step(DpProblem& problem, const DpStep& step) {
             return "pair " + std::to_string(pair.pair + 1) + " rewritten at position " +
                    position_to_string(pair.position) + " by rule " + std::to_string(pair.rule + 1);
           },
+          [&](const NarrowedCall& call) {
+            return "pair " + std::to_string(call.pair + 1) + " replaced by its narrowings at " +
+                   "argument " + std::to_string(call.argument + 1);
+          },
       },
       step.technique);
   if (auto added = transformed_pairs(problem, step)) {
@@ -419,6 +479,7 @@ std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpS
       Overloaded{
           [&](const InstantiatedPair& pair) { return instances(problem, step.component, pair); },
           [&](const RewrittenPair& pair) { return rewritten(problem, step.component, pair); },
+          [&](const NarrowedCall& call) { return narrowed_call(problem, step.component, call); },
           [](const auto&) -> std::optional<std::vector<Rule>> { return std::nullopt; },
       },
       step.technique);
@@ -427,6 +488,7 @@ std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpS
 int replaced_pair(const DpStep& step) {
   if (const auto* instantiated = std::get_if<InstantiatedPair>(&step.technique))
     return instantiated->pair;
+  if (const auto* call = std::get_if<NarrowedCall>(&step.technique)) return call->pair;
   return std::get<RewrittenPair>(step.technique).pair;
 }
 

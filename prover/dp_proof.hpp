@@ -77,9 +77,13 @@ struct RewrittenPair {
   Position position;  // a non-root position of its right side
   int rule = -1;      // the rule applied there
 };
+struct NarrowedCall {
+  int pair = -1;      // the pair replaced
+  int argument = -1;  // the argument of its right side that is narrowed, counted from 0
+};
 using DpTechnique =
     std::variant<SubtermProjection, SizeChange, LinearPair, FilteredLpoPair, MatrixPair,
-                 ClampedLinearPair, BoundedPair, InstantiatedPair, RewrittenPair>;
+                 ClampedLinearPair, BoundedPair, InstantiatedPair, RewrittenPair, NarrowedCall>;
 
 struct DpStep {
   std::vector<int> component;  // sorted pair indices
@@ -99,8 +103,8 @@ std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpS
 // Changes: problem's bank, with the terms of the new pairs. Returns: the pairs that replace the
 // step's pair when the step is a transformation whose conditions hold, or nothing.
 std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpStep& step);
-// Returns: the pair a transformation replaces. Needs: step is an InstantiatedPair or a
-// RewrittenPair.
+// Returns: the pair a transformation replaces. Needs: step is an InstantiatedPair, a
+// RewrittenPair or a NarrowedCall.
 int replaced_pair(const DpStep& step);
 // Returns: true iff the proof settles every cyclic component of trs's dependency pairs.
 bool check_dp_proof(const Trs& trs, const DpProof& proof);

@@ -115,7 +115,9 @@ namespace {
 
 constexpr int kProcessors = 8;
 // Instantiation may go on forever, and each transformation costs the processors' time again.
+// Narrowing a call counts apart: the pairs it gives often need rewriting next.
 constexpr int kMaxTransformations = 6;
+constexpr int kMaxNarrowedCalls = 4;
 
 // Sets of processors, as bits by number. The first four are cheap: the subterm criterion, the
 // size-change principle and the two narrowest linear pairs. The matrix search on its own (after
@@ -268,6 +270,8 @@ std::optional<DpProof> prove_problem(DpProblem& problem, bool narrow, const Dead
                                      std::ostream* trace, const Settle& settle, bool transform) {
   PairsKept kept(problem);
   int transformations = transform ? 0 : kMaxTransformations;
+  int narrowed_calls = transform ? 0 : kMaxNarrowedCalls;
+  std::vector<int> from_narrowing;
   std::vector<int> all(problem.pairs.size());
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
   std::vector<std::vector<int>> work = cyclic_components(problem, all);
@@ -278,12 +282,18 @@ std::optional<DpProof> prove_problem(DpProblem& problem, bool narrow, const Dead
     work.pop_back();
     auto step = settle(problem, component);
     if (!step && transformations < kMaxTransformations) {
-      if (auto change = find_pair_transformation(problem, component, deadline)) {
-        ++transformations;
+      bool narrow = narrowed_calls < kMaxNarrowedCalls;
+      if (auto change =
+              find_pair_transformation(problem, component, deadline, narrow, from_narrowing)) {
+        bool narrowing = std::holds_alternative<NarrowedCall>(change->step.technique);
+        ++(narrowing ? narrowed_calls : transformations);
         proof.steps.push_back(change->step);
         kept.before_change();
         std::vector<int> left = minus(component, {replaced_pair(change->step)});
-        for (int p : add_pairs(problem, change->result)) left.push_back(p);
+        for (int p : add_pairs(problem, change->result)) {
+          left.push_back(p);
+          if (narrowing) from_narrowing.push_back(p);
+        }
         for (auto& c : cyclic_components(problem, left)) work.push_back(c);
         continue;
       }

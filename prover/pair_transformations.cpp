@@ -10,6 +10,7 @@ namespace Termination {
 namespace {
 
 constexpr std::size_t kMaxInstances = 3;
+constexpr std::size_t kMaxNarrowings = 4;
 
 // Returns: true iff specific is an instance of general (both sides by one substitution).
 bool instance_of(const TermBank& bank, const Rule& general, const Rule& specific) {
@@ -61,15 +62,38 @@ std::optional<PairTransformation> instantiate(DpProblem& problem, const std::vec
   return PairTransformation{step, result};
 }
 
+// Returns: the narrowings of the first call in the right side of pair p that may be narrowed.
+std::optional<PairTransformation> narrow_call(DpProblem& problem, const std::vector<int>& component,
+                                              int p) {
+  const TermBank& bank = problem.trs.bank;
+  const TermId rhs = problem.pairs[p].rhs;
+  if (bank.is_variable(rhs)) return std::nullopt;
+  for (int i = 0; i < static_cast<int>(bank.args(rhs).size()); ++i) {
+    if (bank.is_variable(bank.args(rhs)[i])) continue;
+    DpStep step{component, NarrowedCall{p, i}};
+    auto result = transformed_pairs(problem, step);
+    if (result && result->size() <= kMaxNarrowings) return PairTransformation{step, *result};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,
-                                                           const Deadline& deadline) {
+                                                           const Deadline& deadline, bool narrow,
+                                                           const std::vector<int>& from_narrowing) {
   for (int p : component) {
     deadline.check();
     if (auto rewritten = rewrite(problem, component, p)) return rewritten;
   }
+  if (narrow && normal_instances_suffice(problem))
+    for (int p : component) {
+      deadline.check();
+      if (std::find(from_narrowing.begin(), from_narrowing.end(), p) != from_narrowing.end())
+        continue;
+      if (auto narrowed = narrow_call(problem, component, p)) return narrowed;
+    }
   for (int p : component) {
     deadline.check();
     if (auto instantiated = instantiate(problem, component, p)) return instantiated;

@@ -36,8 +36,24 @@
 // Phi(sigma_i+1)(s_i+1), the pair s -> t read as s -> t[delta(r)]p: a chain of the transformed
 // component, minimal because its terms are reducts of the old chain's.
 //
-// The search tries rewriting before instantiation, pair by pair; each proof transforms at most a
-// few pairs, since instantiation may go on forever (a counter growing by one each round).
+// Narrowing a call. Where it suffices to look at chains whose left sides are instantiated by
+// normal forms (normal_instances_suffice), let t = F(t1..tn) and ti = g(w) with g defined and w
+// free of defined symbols, such that ti unifies with the i-th argument of no renamed left side of
+// the component (a condition such as le(x,y) where every pair that may follow holds true or
+// false). With sigma(s) normal, sigma(w) is normal, and sigma(ti) must rewrite to the i-th
+// argument of the next left side's instance; it cannot be that instance already, so it rewrites,
+// and its first step is at its root, by a rule g(l) -> r with sigma(ti) = rho(l). The arguments
+// of F rewrite apart from one another, so that step may come first: sigma and rho together are
+// an instance delta of mu = mgu(ti, l) (the rule renamed), and the instance of the pair's right
+// side rewrites in one step to delta(mu(t[r]i)), which rewrites on to the next left side as
+// before. So s -> t may be replaced by the pairs mu(s) -> mu(t[r]i), one for each rule of g whose
+// renamed left side unifies with ti; their left sides' instances are those of the chain. The
+// search narrows only pairs that did not come from narrowing, since a recursive condition (check
+// of s(s(s(x))) calls check of s(x)) could be narrowed without end.
+//
+// The search tries rewriting, then narrowing, then instantiation, pair by pair; each proof
+// transforms at most a few pairs, since instantiation may go on forever (a counter growing by one
+// each round).
 #pragma once
 
 #include <optional>
@@ -50,15 +66,17 @@
 namespace Termination {
 
 struct PairTransformation {
-  DpStep step;               // an InstantiatedPair or a RewrittenPair
+  DpStep step;               // an InstantiatedPair, a RewrittenPair or a NarrowedCall
   std::vector<Rule> result;  // the pairs that replace the step's pair
 };
 
 // Changes: problem's bank. Returns: a transformation of a pair of the component that makes it
-// more precise (rewriting, or an instantiation that is not just a renaming of the pair into at
-// most three pairs), or nothing. Throws: TimeUp.
+// more precise (rewriting; narrowing a call into at most four pairs, when narrow is set and the
+// pair is not one of from_narrowing; or an instantiation that is not just a renaming of the pair
+// into at most three pairs), or nothing. Throws: TimeUp.
 std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,
-                                                           const Deadline& deadline);
+                                                           const Deadline& deadline, bool narrow,
+                                                           const std::vector<int>& from_narrowing);
 
 }  // namespace Termination

@@ -129,7 +129,7 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
           },
           [&](const DpProof& p) {
             int subterm = 0, size_change = 0, linear = 0, lpo = 0, matrix = 0, transformed = 0,
-                bounded = 0;
+                bounded = 0, narrowed = 0;
             for (const DpStep& s : p.steps)
               std::visit(Overloaded{
                              [&](const SubtermProjection&) { ++subterm; },
@@ -141,12 +141,15 @@ std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {
                              [&](const BoundedPair&) { ++bounded; },
                              [&](const InstantiatedPair&) { ++transformed; },
                              [&](const RewrittenPair&) { ++transformed; },
+                             [&](const NarrowedCall&) { ++narrowed; },
                          },
                          s.technique);
             return "dependency pairs: " + std::to_string(p.steps.size()) + " step(s), " +
                    (transformed > 0
                         ? std::to_string(transformed) + " instantiating or rewriting a pair, "
                         : "") +
+                   (narrowed > 0 ? std::to_string(narrowed) + " narrowing a call in a pair, "
+                                 : "") +
                    std::to_string(subterm) + " by the subterm criterion, " +
                    (size_change > 0
                         ? std::to_string(size_change) + " by the size-change principle, "

@@ -112,6 +112,7 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    },
                    [](InstantiatedPair& pair) { ++pair.instances; },
                    [](RewrittenPair& pair) { pair.position.clear(); },
+                   [](NarrowedCall& call) { call.argument = -1; },
                },
                doctored.steps[i].technique);
     EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i;
