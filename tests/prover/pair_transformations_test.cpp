@@ -1,5 +1,5 @@
-// Instantiation and rewriting of dependency pairs: proofs that need them are accepted, doctored
-// ones and rewriting steps whose conditions fail are refused.
+// Instantiation, rewriting and narrowing of dependency pairs: proofs that need them are accepted,
+// doctored ones and steps whose conditions fail are refused.
 #include <gtest/gtest.h>
 
 #include "dependency_pairs.hpp"
@@ -22,6 +22,12 @@ constexpr const char* kGcd =
 bool is_transformation(const DpStep& step) {
   return std::holds_alternative<InstantiatedPair>(step.technique) ||
          std::holds_alternative<RewrittenPair>(step.technique);
+}
+
+std::vector<std::vector<int>> all_components(const DpProblem& problem) {
+  std::vector<int> all(problem.pairs.size());
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+  return cyclic_components(problem, all);
 }
 
 TEST(PairTransformations, ProofThatNeedsThemIsAccepted) {
@@ -77,9 +83,7 @@ TEST(PairTransformations, RewritingConditionsAreChecked) {
     SCOPED_TRACE(c.rules);
     Trs trs = parse_problem(std::string("(VAR x y)\n(RULES \n") + c.rules + ")");
     DpProblem problem = make_dp_problem(trs);
-    std::vector<int> all(problem.pairs.size());
-    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
-    auto components = cyclic_components(problem, all);
+    auto components = all_components(problem);
     ASSERT_EQ(components.size(), 1u);
     ASSERT_EQ(components[0], std::vector<int>{0});
     DpStep step{components[0], RewrittenPair{0, {0}, 1}};
@@ -90,6 +94,83 @@ TEST(PairTransformations, RewritingConditionsAreChecked) {
       EXPECT_EQ(to_string(problem.trs, (*result)[0].rhs), "f#(x)");
     }
     EXPECT_FALSE(step_removes(problem, step));  // a transformation removes nothing by itself
+  }
+}
+
+// A counting loop guarded by a condition: the pair decreases once gr(y,0) is narrowed (y is a
+// successor there) and p(s(y)) rewritten.
+constexpr const char* kCountdown =
+    "(VAR x y)\n(RULES \ncond1(true,x,y) -> cond2(gr(y,0),x,y)\n"
+    "cond2(true,x,y) -> cond2(gr(y,0),x,p(y))\ncond2(false,x,y) -> cond1(gr(x,0),p(x),y)\n"
+    "gr(0,x) -> false\ngr(s(x),0) -> true\ngr(s(x),s(y)) -> gr(x,y)\np(0) -> 0\np(s(x)) -> x)";
+
+TEST(PairTransformations, ProofThatNarrowsConditionsIsAcceptedAndNeedsTheNarrowing) {
+  Trs trs = parse_problem(kCountdown);
+  auto proof = find_dp_proof(trs, Deadline(10000));
+  ASSERT_TRUE(proof);
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  int narrowed = 0;
+  for (std::size_t i = 0; i < proof->steps.size(); ++i) {
+    if (!std::holds_alternative<NarrowedCall>(proof->steps[i].technique)) continue;
+    ++narrowed;
+    DpProof dropped = *proof;
+    dropped.steps.erase(dropped.steps.begin() + static_cast<std::ptrdiff_t>(i));
+    EXPECT_FALSE(check_dp_proof(trs, dropped)) << "step " << i << " dropped";
+    DpProof doctored = *proof;
+    std::get<NarrowedCall>(doctored.steps[i].technique).argument = 1;  // x, not the condition
+    EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i << " doctored";
+  }
+  EXPECT_GT(narrowed, 0);
+}
+
+// The pair f#(true,x) -> f#(c(x),x) narrowed at its first argument.
+TEST(PairTransformations, NarrowingConditionsAreChecked) {
+  struct Case {
+    const char* heading;
+    const char* rules;
+    int narrowings;  // -1: refused
+  };
+  const Case cases[] = {
+      {"", "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false\nc(s(0)) -> false", -1},
+      {"(STRATEGY INNERMOST)\n",
+       "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false\nc(s(0)) -> false", 3},
+      {"", "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false", 2},
+      {"", "f(true,x) -> f(c(d(x)),x)\nc(s(x)) -> true\nd(x) -> x", -1},  // a call inside
+      {"", "f(y,x) -> f(c(x),x)\nc(s(x)) -> true", -1},  // the next pair takes c(x) as it is
+      {"", "f(true,x) -> f(c(x),x)\nc(s(s(x))) -> c(x)\nc(s(0)) -> true", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules);
+    Trs trs = parse_problem(std::string("(VAR x y)\n") + c.heading + "(RULES \n" + c.rules + ")");
+    DpProblem problem = make_dp_problem(trs);
+    auto components = all_components(problem);
+    ASSERT_FALSE(components.empty());
+    ASSERT_EQ(components.back().front(), 0);
+    DpStep step{components.back(), NarrowedCall{0, 0}};
+    auto result = transformed_pairs(problem, step);
+    EXPECT_EQ(result ? static_cast<int>(result->size()) : -1, c.narrowings);
+    EXPECT_FALSE(step_removes(problem, step));
+  }
+}
+
+// f(a,g) loops: f(c(g,g),g) rewrites to f(c(b,e),g) and on to f(a,g), while every innermost
+// reduction must first turn g into b or e, and then c(b,b) or c(e,e) is stuck. Narrowing c(x,x)
+// finds no rule, which removes the pair: right for innermost rewriting only, and the rules for g
+// overlap.
+TEST(PairTransformations, NarrowingACallNeedsNormalInstances) {
+  const std::string rules = "(RULES \nf(a,x) -> f(c(x,x),x)\nc(b,e) -> a\ng -> b\ng -> e)";
+  for (bool innermost : {false, true}) {
+    SCOPED_TRACE(innermost);
+    Trs trs = parse_problem(std::string("(VAR x)\n") + (innermost ? "(STRATEGY INNERMOST)\n" : "") +
+                            rules);
+    DpProblem problem = make_dp_problem(trs);
+    auto components = all_components(problem);
+    ASSERT_EQ(components.size(), 1u);
+    DpProof proof{false, {DpStep{components[0], NarrowedCall{0, 0}}}};
+    EXPECT_EQ(check_dp_proof(trs, proof), innermost);
+    if (!innermost) {
+      EXPECT_FALSE(find_dp_proof(trs, Deadline(2000)));
+    }
   }
 }
 
