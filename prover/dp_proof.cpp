@@ -311,17 +311,9 @@ std::optional<std::vector<Rule>> rewritten(DpProblem& problem, const std::vector
   return std::vector<Rule>{Rule{pair.lhs, replace_at(bank, pair.rhs, step.position, reduct)}};
 }
 
-// Returns: true iff t holds a symbol that heads the left side of a rule.
-bool calls_a_defined_symbol(const Trs& trs, TermId t) {
-  for (TermId u : function_subterms(trs.bank, t))
-    for (const Rule& rule : trs.rules)
-      if (trs.bank.symbol_of(rule.lhs) == trs.bank.symbol_of(u)) return true;
-  return false;
-}
-
 // The conditions of narrowing a call are those of pair_transformations.hpp: chains with normal
-// instances suffice, the argument is a call g(w) with w free of defined symbols, and no left side
-// of the component unifies with it at that argument, so the call must rewrite at its root first.
+// instances suffice, and no left side of the component unifies with the argument, so that it must
+// rewrite; its first step is at one of its non-variable positions.
 std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
                                                const std::vector<int>& component,
                                                const NarrowedCall& step) {
@@ -334,13 +326,6 @@ std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
       step.argument >= static_cast<int>(bank.args(pair.rhs).size()))
     return std::nullopt;
   const TermId call = bank.args(pair.rhs)[step.argument];
-  if (bank.is_variable(call)) return std::nullopt;
-  const SymbolId g = bank.symbol_of(call);
-  bool defined = std::any_of(trs.rules.begin(), trs.rules.end(),
-                             [&](const Rule& rule) { return bank.symbol_of(rule.lhs) == g; });
-  if (!defined) return std::nullopt;
-  for (TermId w : bank.copy_args(call))
-    if (calls_a_defined_symbol(trs, w)) return std::nullopt;
   for (int q : component) {
     TermId next = problem.pairs[q].lhs;
     if (bank.is_variable(next) || bank.symbol_of(next) != bank.symbol_of(pair.rhs)) continue;
@@ -349,15 +334,19 @@ std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
     if (unifiable(bank, call, bank.args(renamed)[step.argument])) return std::nullopt;
   }
   std::vector<Rule> out;
-  for (const Rule& rule : trs.rules) {
-    if (bank.symbol_of(rule.lhs) != g) continue;
-    Substitution renaming;
-    TermId l = rename_apart(bank, rule.lhs, renaming);
-    TermId r = rename_apart(bank, rule.rhs, renaming);
-    auto mu = unify(bank, call, l);
-    if (!mu) continue;
-    TermId rhs = replace_at(bank, pair.rhs, {step.argument}, r);
-    out.push_back(Rule{apply(bank, pair.lhs, *mu), apply(bank, rhs, *mu)});
+  for (Position q : function_positions(bank, call)) {
+    const TermId redex = subterm_at(bank, call, q);
+    q.insert(q.begin(), step.argument);
+    for (const Rule& rule : trs.rules) {
+      if (bank.symbol_of(rule.lhs) != bank.symbol_of(redex)) continue;
+      Substitution renaming;
+      TermId l = rename_apart(bank, rule.lhs, renaming);
+      TermId r = rename_apart(bank, rule.rhs, renaming);
+      auto mu = unify(bank, redex, l);
+      if (!mu) continue;
+      TermId rhs = replace_at(bank, pair.rhs, q, r);
+      out.push_back(Rule{apply(bank, pair.lhs, *mu), apply(bank, rhs, *mu)});
+    }
   }
   return out;
 }

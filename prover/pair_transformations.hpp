@@ -37,19 +37,19 @@
 // component, minimal because its terms are reducts of the old chain's.
 //
 // Narrowing a call. Where it suffices to look at chains whose left sides are instantiated by
-// normal forms (normal_instances_suffice), let t = F(t1..tn) and ti = g(w) with g defined and w
-// free of defined symbols, such that ti unifies with the i-th argument of no renamed left side of
-// the component (a condition such as le(x,y) where every pair that may follow holds true or
-// false). With sigma(s) normal, sigma(w) is normal, and sigma(ti) must rewrite to the i-th
-// argument of the next left side's instance; it cannot be that instance already, so it rewrites,
-// and its first step is at its root, by a rule g(l) -> r with sigma(ti) = rho(l). The arguments
-// of F rewrite apart from one another, so that step may come first: sigma and rho together are
-// an instance delta of mu = mgu(ti, l) (the rule renamed), and the instance of the pair's right
-// side rewrites in one step to delta(mu(t[r]i)), which rewrites on to the next left side as
-// before. So s -> t may be replaced by the pairs mu(s) -> mu(t[r]i), one for each rule of g whose
-// renamed left side unifies with ti; their left sides' instances are those of the chain. The
-// search narrows only pairs that did not come from narrowing, since a recursive condition (check
-// of s(s(s(x))) calls check of s(x)) could be narrowed without end.
+// normal forms (normal_instances_suffice), let t = F(t1..tn) with an argument ti that unifies
+// with the i-th argument of no renamed left side of the component (a condition such as le(x,y)
+// where every pair that may follow holds true or false). The instance sigma(ti) must rewrite to
+// the i-th argument of the next left side's instance, and cannot be that already, so it rewrites.
+// sigma is normal on the variables of s, which are those of t, so the first step is at a
+// non-variable position q of ti, by a rule l -> r with sigma(ti|q) = rho(l). The arguments of F
+// rewrite apart from one another, so that step may come first: sigma and rho together are an
+// instance delta of mu = mgu(ti|q, l) (the rule renamed), and the instance of the pair's right
+// side rewrites in one step to delta(mu(t[r]iq)), which rewrites on to the next left side as
+// before. So s -> t may be replaced by the pairs mu(s) -> mu(t[r]iq), one for each such q and
+// rule; their left sides' instances are those of the chain. The search narrows only pairs that
+// did not come from narrowing, since a recursive condition (check of s(s(s(x))) calls check of
+// s(x)) could be narrowed without end.
 //
 // The search tries rewriting, then narrowing, then instantiation, pair by pair; each proof
 // transforms at most a few pairs, since instantiation may go on forever (a counter growing by one

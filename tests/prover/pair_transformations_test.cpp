@@ -135,7 +135,7 @@ TEST(PairTransformations, NarrowingConditionsAreChecked) {
       {"(STRATEGY INNERMOST)\n",
        "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false\nc(s(0)) -> false", 3},
       {"", "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false", 2},
-      {"", "f(true,x) -> f(c(d(x)),x)\nc(s(x)) -> true\nd(x) -> x", -1},  // a call inside
+      {"", "f(true,x) -> f(c(d(x)),x)\nc(s(x)) -> true\nd(x) -> x", 1},  // inside the call
       {"", "f(y,x) -> f(c(x),x)\nc(s(x)) -> true", -1},  // the next pair takes c(x) as it is
       {"", "f(true,x) -> f(c(x),x)\nc(s(s(x))) -> c(x)\nc(s(0)) -> true", 2},
   };
