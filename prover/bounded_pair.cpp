@@ -292,13 +292,9 @@ bool well_formed(const Signature& signature, const IntegerInterpretation& interp
 
 }  // namespace
 
-bool innermost_chains_suffice(DpProblem& problem) {
-  return !problem.transformed && normal_instances_suffice(problem);
-}
-
 std::optional<BoundedPairObligations> bounded_pair_obligations(DpProblem& problem,
                                                                const std::vector<int>& component) {
-  if (!innermost_chains_suffice(problem)) return std::nullopt;
+  if (!normal_instances_suffice(problem)) return std::nullopt;
   const TermBank& bank = problem.trs.bank;
   BoundedPairObligations out;
   out.tuple.assign(problem.trs.signature.size(), false);

@@ -10,15 +10,17 @@
 // instances never increase, fall at every use of a removed pair and are at least 0 there, so the
 // removed pairs occur only finitely often.
 //
-// This needs innermost chains: the instances of the left sides are normal forms. They are all
-// there is when the question asks about innermost rewriting, and otherwise when no two rules
-// overlap (no left side unifies with a non-variable subterm of a renamed left side, other than
-// itself at the root): then a term is terminating iff it is innermost terminating, so an
-// infinite minimal chain may be taken innermost. Processors that remove pairs keep the tail of
-// such a chain innermost; the transformations of pairs and narrowing may not, so the step is
-// refused on problems that went through either. In an innermost chain, t(sigma) reaches the
-// next left side u(sigma') by rewriting below the root with the usable rules of t (sigma is
-// normal), each argument with the rules usable for it. An argument of positive coefficient can
+// This needs chains whose left sides are instantiated by normal forms. They are all there is
+// when the question asks about innermost rewriting, and otherwise when no two rules overlap (no
+// left side unifies with a non-variable subterm of a renamed left side, other than itself at the
+// root): then a term is terminating iff it is innermost terminating, so an infinite minimal chain
+// may be taken innermost (normal_instances_suffice). Processors that remove pairs keep the tail
+// of such a chain, and the transformations of single pairs keep its left sides' instances
+// (pair_transformations.hpp); the pairs narrowed as they are built may not, so the step is
+// refused on those. With sigma normal, t(sigma) reaches the next left side u(sigma') by
+// rewriting below the root with the usable rules of t, each argument with the rules usable for
+// it: the instances of the variables stay normal, so every redex on the way has its root in t or
+// in the right side of a rule applied before. An argument of positive coefficient can
 // only fall when those rules do not increase, one of negative coefficient only grow when they do
 // not decrease; an argument without defined symbols is a normal form already and stays as it is.
 //
@@ -27,7 +29,7 @@
 // bound to show is [u theta] >= 0. It holds outright when all coefficients and the constant of
 // [u theta] are natural. Otherwise a condition may carry it: an argument g(w) of t theta with g
 // defined and w free of defined symbols that must rewrite to a ground constructor term c of
-// u theta (say le(x,y) to true). Innermost, g(w tau) with normal arguments first rewrites at the
+// u theta (say le(x,y) to true). With normal arguments, g(w tau) first rewrites at the
 // root by some rule g(l) -> r, so the bound follows from one case per rule, with mu the unifier
 // of g(w) and g(l): no unifier, or a right side free of defined symbols that does not unify with
 // c, makes the case empty; such a right side that unifies with c by nu leaves [u mu nu] >= 0 to
@@ -74,12 +76,8 @@ struct BoundedPairObligations {
   std::vector<bool> tuple;              // by symbol: a tuple symbol
 };
 
-// Returns: true iff every infinite minimal chain of problem's pairs may be taken innermost (the
-// question is innermost, or no two rules overlap) and the pairs were neither narrowed nor
-// transformed.
-bool innermost_chains_suffice(DpProblem& problem);
 // Changes: problem's bank. Returns: the obligations of a bounded pair on the component, or
-// nothing when the step cannot apply (see innermost_chains_suffice; a right side with a variable
+// nothing when the step cannot apply (see normal_instances_suffice; a right side with a variable
 // its left side lacks).
 std::optional<BoundedPairObligations> bounded_pair_obligations(DpProblem& problem,
                                                                const std::vector<int>& component);

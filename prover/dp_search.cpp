@@ -343,13 +343,13 @@ std::optional<DpProof> find_clamped_dp_proof(const Trs& trs, const Deadline& dea
 
 std::optional<DpProof> find_bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
   DpProblem problem = make_dp_problem(trs, false);
-  if (!innermost_chains_suffice(problem)) return std::nullopt;
+  if (!normal_instances_suffice(problem)) return std::nullopt;
   Settle settle = [&](const DpProblem& problem, const std::vector<int>& component) {
     if (auto step = find_subterm_criterion(problem, component, deadline)) return step;
     // The obligations add terms to the bank, which changes nothing the problem means.
     return find_bounded_pair(const_cast<DpProblem&>(problem), component, deadline);
   };
-  return prove_problem(problem, false, deadline, nullptr, settle, false);
+  return prove_problem(problem, false, deadline, nullptr, settle, true);
 }
 
 std::optional<DpProof> find_matrix_dp_proof(const Trs& trs, const Deadline& deadline,

@@ -83,10 +83,6 @@ std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,
                                                            const Deadline& deadline, bool narrow,
                                                            const std::vector<int>& from_narrowing) {
-  for (int p : component) {
-    deadline.check();
-    if (auto rewritten = rewrite(problem, component, p)) return rewritten;
-  }
   if (narrow && normal_instances_suffice(problem))
     for (int p : component) {
       deadline.check();
@@ -94,6 +90,10 @@ std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
         continue;
       if (auto narrowed = narrow_call(problem, component, p)) return narrowed;
     }
+  for (int p : component) {
+    deadline.check();
+    if (auto rewritten = rewrite(problem, component, p)) return rewritten;
+  }
   for (int p : component) {
     deadline.check();
     if (auto instantiated = instantiate(problem, component, p)) return instantiated;

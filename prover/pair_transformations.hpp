@@ -51,7 +51,7 @@
 // did not come from narrowing, since a recursive condition (check of s(s(s(x))) calls check of
 // s(x)) could be narrowed without end.
 //
-// The search tries rewriting, then narrowing, then instantiation, pair by pair; each proof
+// The search tries narrowing, then rewriting, then instantiation, pair by pair; each proof
 // transforms at most a few pairs, since instantiation may go on forever (a counter growing by one
 // each round).
 #pragma once
@@ -71,8 +71,8 @@ struct PairTransformation {
 };
 
 // Changes: problem's bank. Returns: a transformation of a pair of the component that makes it
-// more precise (rewriting; narrowing a call into at most four pairs, when narrow is set and the
-// pair is not one of from_narrowing; or an instantiation that is not just a renaming of the pair
+// more precise (narrowing a call into at most four pairs, when narrow is set and the pair is not
+// one of from_narrowing; rewriting; or an instantiation that is not just a renaming of the pair
 // into at most three pairs), or nothing. Throws: TimeUp.
 std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,

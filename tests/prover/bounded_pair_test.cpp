@@ -2,6 +2,7 @@
 // innermost or the conditions do not bound the measure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "dependency_pairs.hpp"
@@ -55,6 +56,28 @@ TEST(BoundedPairs, CountingLoopIsProvedAndChecked) {
     EXPECT_TRUE(has_bounded_step(*proof));
     EXPECT_TRUE(check_dp_proof(trs, *proof));
   }
+}
+
+// Two loops guarded by conditions in one system: the sum over a list needs its condition
+// isempty(xs) narrowed (then tail(cons(x,xs)) falls), the addition counting up needs a bounded
+// pair; both go into one proof.
+TEST(BoundedPairs, GoTogetherWithNarrowedPairs) {
+  Trs trs = parse_problem(
+      "(VAR x y z xs)\n(RULES \nplus(x,y) -> plusIter(x,y,0)\n"
+      "plusIter(x,y,z) -> ifPlus(le(x,z),x,y,z)\nifPlus(true,x,y,z) -> y\n"
+      "ifPlus(false,x,y,z) -> plusIter(x,s(y),s(z))\nle(s(x),0) -> false\nle(0,y) -> true\n"
+      "le(s(x),s(y)) -> le(x,y)\nsum(xs) -> sumIter(xs,0)\n"
+      "sumIter(xs,x) -> ifSum(isempty(xs),xs,x,plus(x,head(xs)))\nifSum(true,xs,x,y) -> x\n"
+      "ifSum(false,xs,x,y) -> sumIter(tail(xs),y)\nisempty(nil) -> true\n"
+      "isempty(cons(x,xs)) -> false\nhead(nil) -> error\nhead(cons(x,xs)) -> x\n"
+      "tail(nil) -> nil\ntail(cons(x,xs)) -> xs)");
+  auto proof = find_bounded_dp_proof(trs, Deadline(10000));
+  ASSERT_TRUE(proof);
+  EXPECT_TRUE(has_bounded_step(*proof));
+  EXPECT_TRUE(std::any_of(proof->steps.begin(), proof->steps.end(), [](const DpStep& step) {
+    return std::holds_alternative<NarrowedCall>(step.technique);
+  }));
+  EXPECT_TRUE(check_dp_proof(trs, *proof));
 }
 
 // The measure y - x of the counting loop, for pairs 2 (int# -> if#) and 4 (if#(true) -> int#).
