@@ -136,16 +136,67 @@ void narrow_pairs(DpProblem& problem) {
   }
 }
 
-bool no_rules_overlap(Trs& trs) {
+// Returns: for each rule, whether its left side overlaps a rule or is overlapped by one.
+std::vector<bool> overlapping_rules(Trs& trs) {
   TermBank& bank = trs.bank;
+  std::vector<bool> out(trs.rules.size(), false);
   for (std::size_t k = 0; k < trs.rules.size(); ++k)
     for (std::size_t other = 0; other < trs.rules.size(); ++other)
       for (TermId u : function_subterms(bank, trs.rules[other].lhs)) {
         if (k == other && u == trs.rules[other].lhs) continue;
         if (bank.symbol_of(u) != bank.symbol_of(trs.rules[k].lhs)) continue;
         Substitution renaming;
-        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming))) return false;
+        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming)))
+          out[k] = out[other] = true;
       }
+  return out;
+}
+
+// Returns: the representative of f's class in parent, with paths halved on the way.
+SymbolId class_of(std::vector<SymbolId>& parent, SymbolId f) {
+  while (parent[f] != f) f = parent[f] = parent[parent[f]];
+  return f;
+}
+
+// Returns: for each rule, its part of the rules: two rules are in one part when they share a
+// symbol, directly or through other rules.
+std::vector<SymbolId> parts_of_rules(const Trs& trs) {
+  const TermBank& bank = trs.bank;
+  std::vector<SymbolId> parent(trs.signature.size());
+  for (SymbolId f = 0; f < trs.signature.size(); ++f) parent[f] = f;
+  for (const Rule& rule : trs.rules) {
+    SymbolId root = class_of(parent, bank.symbol_of(rule.lhs));
+    for (TermId side : {rule.lhs, rule.rhs})
+      for (TermId u : function_subterms(bank, side))
+        parent[class_of(parent, bank.symbol_of(u))] = root;
+  }
+  std::vector<SymbolId> out;
+  for (const Rule& rule : trs.rules) out.push_back(class_of(parent, bank.symbol_of(rule.lhs)));
+  return out;
+}
+
+// Returns: true iff rule is non-collapsing and non-duplicating and its right side calls no
+// defined symbol.
+bool harmless(const Trs& trs, const std::vector<bool>& defined, const Rule& rule) {
+  const TermBank& bank = trs.bank;
+  if (bank.is_variable(rule.rhs)) return false;
+  for (TermId u : function_subterms(bank, rule.rhs))
+    if (defined[bank.symbol_of(u)]) return false;
+  for (VarId v : variables_of(bank, rule.rhs))
+    if (count_variable(bank, rule.rhs, v) > count_variable(bank, rule.lhs, v)) return false;
+  return true;
+}
+
+bool overlaps_only_apart(Trs& trs) {
+  std::vector<bool> overlapping = overlapping_rules(trs);
+  if (std::none_of(overlapping.begin(), overlapping.end(), [](bool b) { return b; })) return true;
+  std::vector<SymbolId> part = parts_of_rules(trs);
+  std::vector<bool> defined = defined_symbols(trs);
+  for (std::size_t k = 0; k < trs.rules.size(); ++k) {
+    if (!overlapping[k]) continue;
+    for (std::size_t i = 0; i < trs.rules.size(); ++i)
+      if (part[i] == part[k] && !harmless(trs, defined, trs.rules[i])) return false;
+  }
   return true;
 }
 
@@ -153,7 +204,7 @@ bool no_rules_overlap(Trs& trs) {
 
 bool normal_instances_suffice(DpProblem& problem) {
   if (problem.narrowed) return false;
-  return problem.trs.innermost || no_rules_overlap(problem.trs);
+  return problem.trs.innermost || overlaps_only_apart(problem.trs);
 }
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {

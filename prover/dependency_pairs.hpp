@@ -72,8 +72,16 @@ std::vector<Rule> instances_by_predecessors(DpProblem& problem, const std::vecto
 // forms: the question asks about innermost rewriting, or no two rules overlap (no left side
 // unifies with a non-variable subterm of a renamed left side, other than itself at the root;
 // then a term terminates iff it terminates innermost, so an infinite minimal chain may be taken
-// innermost), and the pairs were not narrowed when they were built. Instantiating, rewriting or
-// narrowing one pair (pair_transformations.hpp) keeps the left sides' instances of such a chain.
+// innermost), and the pairs were not narrowed when they were built. Rules that overlap may be
+// set apart: split the rules into parts that share no symbol (two rules sharing a symbol are in
+// one part); when every rule of each part with an overlap is non-collapsing, non-duplicating and
+// calls no defined symbol on its right side (such as a -> b and a -> c), those parts terminate
+// (each step removes a defined symbol) and, as a direct sum with a system neither collapsing nor
+// duplicating, the rules terminate iff the other parts do (Middeldorp). Those have no overlap,
+// so an infinite innermost chain of their pairs exists when the rules do not terminate; its
+// instances hold none of the set-apart symbols and are normal for all rules, and the set-apart
+// parts have no pairs. Instantiating, rewriting or narrowing one pair (pair_transformations.hpp)
+// keeps the left sides' instances of such a chain.
 bool normal_instances_suffice(DpProblem& problem);
 // Returns: the indices of the rules usable for the given pairs.
 std::vector<int> usable_rules(const DpProblem& problem, const std::vector<int>& pairs);

@@ -115,7 +115,8 @@ namespace {
 
 constexpr int kProcessors = 8;
 // Instantiation may go on forever, and each transformation costs the processors' time again.
-// Narrowing a call counts apart: the pairs it gives often need rewriting next.
+// Narrowing a call counts apart: it comes before the processors, and the pairs it gives often
+// need rewriting next.
 constexpr int kMaxTransformations = 6;
 constexpr int kMaxNarrowedCalls = 4;
 
@@ -280,23 +281,27 @@ std::optional<DpProof> prove_problem(DpProblem& problem, bool narrow, const Dead
     deadline.check();
     std::vector<int> component = std::move(work.back());
     work.pop_back();
-    auto step = settle(problem, component);
-    if (!step && transformations < kMaxTransformations) {
-      bool narrow = narrowed_calls < kMaxNarrowedCalls;
-      if (auto change =
-              find_pair_transformation(problem, component, deadline, narrow, from_narrowing)) {
-        bool narrowing = std::holds_alternative<NarrowedCall>(change->step.technique);
-        ++(narrowing ? narrowed_calls : transformations);
-        proof.steps.push_back(change->step);
-        kept.before_change();
-        std::vector<int> left = minus(component, {replaced_pair(change->step)});
-        for (int p : add_pairs(problem, change->result)) {
-          left.push_back(p);
-          if (narrowing) from_narrowing.push_back(p);
-        }
-        for (auto& c : cyclic_components(problem, left)) work.push_back(c);
-        continue;
+    const bool narrow = narrowed_calls < kMaxNarrowedCalls;
+    std::optional<PairTransformation> change;
+    if (narrow) change = find_narrowed_call(problem, component, deadline, from_narrowing, true);
+    std::optional<DpStep> step;
+    if (!change) step = settle(problem, component);
+    if (!change && !step && narrow)
+      change = find_narrowed_call(problem, component, deadline, from_narrowing, false);
+    if (!change && !step && transformations < kMaxTransformations)
+      change = find_pair_transformation(problem, component, deadline);
+    if (change) {
+      bool narrowing = std::holds_alternative<NarrowedCall>(change->step.technique);
+      ++(narrowing ? narrowed_calls : transformations);
+      proof.steps.push_back(change->step);
+      kept.before_change();
+      std::vector<int> left = minus(component, {replaced_pair(change->step)});
+      for (int p : add_pairs(problem, change->result)) {
+        left.push_back(p);
+        if (narrowing) from_narrowing.push_back(p);
       }
+      for (auto& c : cyclic_components(problem, left)) work.push_back(c);
+      continue;
     }
     if (!step) {
       if (trace)

@@ -62,9 +62,20 @@ std::optional<PairTransformation> instantiate(DpProblem& problem, const std::vec
   return PairTransformation{step, result};
 }
 
-// Returns: the narrowings of the first call in the right side of pair p that may be narrowed.
+// Returns: true iff the i-th argument of every pair's right side calls no defined symbol.
+bool decided(const Trs& trs, const std::vector<Rule>& pairs, int i) {
+  const TermBank& bank = trs.bank;
+  for (const Rule& pair : pairs)
+    for (TermId u : function_subterms(bank, bank.args(pair.rhs)[i]))
+      for (const Rule& rule : trs.rules)
+        if (bank.symbol_of(rule.lhs) == bank.symbol_of(u)) return false;
+  return true;
+}
+
+// Returns: the narrowings of the first call in the right side of pair p that may be narrowed (and
+// that they decide, when deciding is set).
 std::optional<PairTransformation> narrow_call(DpProblem& problem, const std::vector<int>& component,
-                                              int p) {
+                                              int p, bool deciding) {
   const TermBank& bank = problem.trs.bank;
   const TermId rhs = problem.pairs[p].rhs;
   if (bank.is_variable(rhs)) return std::nullopt;
@@ -72,24 +83,33 @@ std::optional<PairTransformation> narrow_call(DpProblem& problem, const std::vec
     if (bank.is_variable(bank.args(rhs)[i])) continue;
     DpStep step{component, NarrowedCall{p, i}};
     auto result = transformed_pairs(problem, step);
-    if (result && result->size() <= kMaxNarrowings) return PairTransformation{step, *result};
+    if (!result || result->size() > kMaxNarrowings) continue;
+    if (deciding && !decided(problem.trs, *result, i)) continue;
+    return PairTransformation{step, *result};
   }
   return std::nullopt;
 }
 
 }  // namespace
 
+std::optional<PairTransformation> find_narrowed_call(DpProblem& problem,
+                                                     const std::vector<int>& component,
+                                                     const Deadline& deadline,
+                                                     const std::vector<int>& from_narrowing,
+                                                     bool deciding) {
+  if (!normal_instances_suffice(problem)) return std::nullopt;
+  for (int p : component) {
+    deadline.check();
+    if (std::find(from_narrowing.begin(), from_narrowing.end(), p) != from_narrowing.end())
+      continue;
+    if (auto narrowed = narrow_call(problem, component, p, deciding)) return narrowed;
+  }
+  return std::nullopt;
+}
+
 std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,
-                                                           const Deadline& deadline, bool narrow,
-                                                           const std::vector<int>& from_narrowing) {
-  if (narrow && normal_instances_suffice(problem))
-    for (int p : component) {
-      deadline.check();
-      if (std::find(from_narrowing.begin(), from_narrowing.end(), p) != from_narrowing.end())
-        continue;
-      if (auto narrowed = narrow_call(problem, component, p)) return narrowed;
-    }
+                                                           const Deadline& deadline) {
   for (int p : component) {
     deadline.check();
     if (auto rewritten = rewrite(problem, component, p)) return rewritten;

@@ -51,9 +51,13 @@
 // did not come from narrowing, since a recursive condition (check of s(s(s(x))) calls check of
 // s(x)) could be narrowed without end.
 //
-// The search tries narrowing, then rewriting, then instantiation, pair by pair; each proof
-// transforms at most a few pairs, since instantiation may go on forever (a counter growing by one
-// each round).
+// A narrowing that decides a call in one step (every rule that may apply leaves no defined symbol
+// there, as isempty(xs) becomes true or false) is tried on a component before any processor: what
+// it decides is what the processors cannot see. The other transformations come when the
+// processors fail: narrowing of any call (a condition such as le(x,y) that calls itself is
+// better left whole for the bounded pairs, which read it), rewriting, then instantiation, pair by
+// pair; each proof transforms at most a few pairs, since instantiation may go on forever (a
+// counter growing by one each round).
 #pragma once
 
 #include <optional>
@@ -70,13 +74,19 @@ struct PairTransformation {
   std::vector<Rule> result;  // the pairs that replace the step's pair
 };
 
+// Changes: problem's bank. Returns: the narrowing of a call in a pair of the component, not one of
+// from_narrowing, into at most four pairs, which leave no defined symbol in its place when
+// deciding is set, or nothing. Throws: TimeUp.
+std::optional<PairTransformation> find_narrowed_call(DpProblem& problem,
+                                                     const std::vector<int>& component,
+                                                     const Deadline& deadline,
+                                                     const std::vector<int>& from_narrowing,
+                                                     bool deciding);
 // Changes: problem's bank. Returns: a transformation of a pair of the component that makes it
-// more precise (narrowing a call into at most four pairs, when narrow is set and the pair is not
-// one of from_narrowing; rewriting; or an instantiation that is not just a renaming of the pair
-// into at most three pairs), or nothing. Throws: TimeUp.
+// more precise (rewriting, or an instantiation that is not just a renaming of the pair into at
+// most three pairs), or nothing. Throws: TimeUp.
 std::optional<PairTransformation> find_pair_transformation(DpProblem& problem,
                                                            const std::vector<int>& component,
-                                                           const Deadline& deadline, bool narrow,
-                                                           const std::vector<int>& from_narrowing);
+                                                           const Deadline& deadline);
 
 }  // namespace Termination
