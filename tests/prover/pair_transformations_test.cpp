@@ -174,5 +174,30 @@ TEST(PairTransformations, NarrowingACallNeedsNormalInstances) {
   }
 }
 
+// Overlapping rules are set apart only as a part that shares no symbol with the others and whose
+// rules neither collapse, duplicate nor call a defined symbol.
+TEST(PairTransformations, OverlapsSetApartKeepNormalInstancesSufficient) {
+  constexpr const char* kCondition = "f(true,x) -> f(c(x),x)\nc(s(x)) -> true\nc(0) -> false\n";
+  struct Case {
+    const char* more_rules;
+    bool suffice;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"a -> b\na -> d", true},
+      {"a -> b\na -> d\ne -> d", true},
+      {"a -> b\na -> g(b)\ng(x) -> b", false},    // calls a defined symbol
+      {"a -> b\na -> d\nc(b) -> true", false},    // b joins the part of f
+      {"g(x,y) -> x\ng(x,y) -> y", false},        // collapsing
+      {"h(x) -> k(x,x)\nh(x) -> k(x,0)", false},  // duplicating
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.more_rules);
+    Trs trs = parse_problem(std::string("(VAR x y)\n(RULES \n") + kCondition + c.more_rules + ")");
+    DpProblem problem = make_dp_problem(trs);
+    EXPECT_EQ(normal_instances_suffice(problem), c.suffice);
+  }
+}
+
 }  // namespace
 }  // namespace Termination
