@@ -136,22 +136,6 @@ void narrow_pairs(DpProblem& problem) {
   }
 }
 
-// Returns: for each rule, whether its left side overlaps a rule or is overlapped by one.
-std::vector<bool> overlapping_rules(Trs& trs) {
-  TermBank& bank = trs.bank;
-  std::vector<bool> out(trs.rules.size(), false);
-  for (std::size_t k = 0; k < trs.rules.size(); ++k)
-    for (std::size_t other = 0; other < trs.rules.size(); ++other)
-      for (TermId u : function_subterms(bank, trs.rules[other].lhs)) {
-        if (k == other && u == trs.rules[other].lhs) continue;
-        if (bank.symbol_of(u) != bank.symbol_of(trs.rules[k].lhs)) continue;
-        Substitution renaming;
-        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming)))
-          out[k] = out[other] = true;
-      }
-  return out;
-}
-
 // Returns: the representative of f's class in parent, with paths halved on the way.
 SymbolId class_of(std::vector<SymbolId>& parent, SymbolId f) {
   while (parent[f] != f) f = parent[f] = parent[parent[f]];
@@ -187,16 +171,26 @@ bool harmless(const Trs& trs, const std::vector<bool>& defined, const Rule& rule
   return true;
 }
 
+// Returns: true iff every rule whose left side overlaps a rule lies in a part of harmless rules.
 bool overlaps_only_apart(Trs& trs) {
-  std::vector<bool> overlapping = overlapping_rules(trs);
-  if (std::none_of(overlapping.begin(), overlapping.end(), [](bool b) { return b; })) return true;
-  std::vector<SymbolId> part = parts_of_rules(trs);
-  std::vector<bool> defined = defined_symbols(trs);
-  for (std::size_t k = 0; k < trs.rules.size(); ++k) {
-    if (!overlapping[k]) continue;
+  TermBank& bank = trs.bank;
+  const std::vector<SymbolId> part = parts_of_rules(trs);
+  const std::vector<bool> defined = defined_symbols(trs);
+  auto harmless_part = [&](SymbolId p) {
     for (std::size_t i = 0; i < trs.rules.size(); ++i)
-      if (part[i] == part[k] && !harmless(trs, defined, trs.rules[i])) return false;
-  }
+      if (part[i] == p && !harmless(trs, defined, trs.rules[i])) return false;
+    return true;
+  };
+  for (std::size_t k = 0; k < trs.rules.size(); ++k)
+    for (std::size_t other = 0; other < trs.rules.size(); ++other)
+      for (TermId u : function_subterms(bank, trs.rules[other].lhs)) {
+        if (k == other && u == trs.rules[other].lhs) continue;
+        if (bank.symbol_of(u) != bank.symbol_of(trs.rules[k].lhs)) continue;
+        Substitution renaming;
+        if (unifiable(bank, u, rename_apart(bank, trs.rules[k].lhs, renaming)) &&
+            !harmless_part(part[k]))
+          return false;
+      }
   return true;
 }
 
@@ -204,11 +198,13 @@ bool overlaps_only_apart(Trs& trs) {
 
 bool normal_instances_suffice(DpProblem& problem) {
   if (problem.narrowed) return false;
-  return problem.trs.innermost || overlaps_only_apart(problem.trs);
+  if (!problem.normal_instances)
+    problem.normal_instances = problem.trs.innermost || overlaps_only_apart(problem.trs);
+  return *problem.normal_instances;
 }
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {
-  DpProblem problem{trs, {}, {}, false, false};
+  DpProblem problem{trs, {}, {}, false, false, std::nullopt};
   std::vector<bool> defined = defined_symbols(trs);
   std::vector<SymbolId> tuple(trs.signature.size(), -1);
   for (SymbolId f = 0; f < trs.signature.size(); ++f)

@@ -38,6 +38,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "trs.hpp"
@@ -50,6 +51,7 @@ struct DpProblem {
   std::vector<std::vector<int>> successors;  // estimated graph over pair indices
   bool narrowed = false;                     // some pair was replaced by its narrowings
   bool transformed = false;                  // pairs were added (add_pairs)
+  std::optional<bool> normal_instances;      // normal_instances_suffice, once it is known
 };
 
 // Needs: no rule with a variable left side. Returns: the pairs and graph of trs (a copy of trs
