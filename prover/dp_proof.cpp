@@ -312,8 +312,9 @@ std::optional<std::vector<Rule>> rewritten(DpProblem& problem, const std::vector
 }
 
 // The conditions of narrowing a call are those of pair_transformations.hpp: chains with normal
-// instances suffice, and no left side of the component unifies with the argument, so that it must
-// rewrite; its first step is at one of its non-variable positions.
+// instances suffice, and no left side of the component that may follow the pair (in the estimated
+// graph) unifies with the argument, so that it must rewrite; its first step is at one of its
+// non-variable positions.
 std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
                                                const std::vector<int>& component,
                                                const NarrowedCall& step) {
@@ -326,7 +327,9 @@ std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
       step.argument >= static_cast<int>(bank.args(pair.rhs).size()))
     return std::nullopt;
   const TermId call = bank.args(pair.rhs)[step.argument];
+  const std::vector<int>& successors = problem.successors[step.pair];
   for (int q : component) {
+    if (std::find(successors.begin(), successors.end(), q) == successors.end()) continue;
     TermId next = problem.pairs[q].lhs;
     if (bank.is_variable(next) || bank.symbol_of(next) != bank.symbol_of(pair.rhs)) continue;
     Substitution renaming;

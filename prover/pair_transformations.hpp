@@ -38,8 +38,9 @@
 //
 // Narrowing a call. Where it suffices to look at chains whose left sides are instantiated by
 // normal forms (normal_instances_suffice), let t = F(t1..tn) with an argument ti that unifies
-// with the i-th argument of no renamed left side of the component (a condition such as le(x,y)
-// where every pair that may follow holds true or false). The instance sigma(ti) must rewrite to
+// with the i-th argument of no renamed left side of the component that may follow the pair in the
+// estimated graph (a condition such as le(x,y) where every pair that may follow holds true or
+// false). The instance sigma(ti) must rewrite to
 // the i-th argument of the next left side's instance, and cannot be that already, so it rewrites.
 // sigma is normal on the variables of s, which are those of t, so the first step is at a
 // non-variable position q of ti, by a rule l -> r with sigma(ti|q) = rho(l). The arguments of F
