@@ -105,8 +105,9 @@ std::string help_text() {
          "  --help          show this text\n"
          "  --version       print the version\n"
          "\n"
-         "(COMMENT ...) is skipped. With (STRATEGY INNERMOST) the answer is YES when the rules\n"
-         "terminate under every strategy and otherwise MAYBE; other strategies are refused.\n"
+         "(COMMENT ...) is skipped. With (STRATEGY INNERMOST) the question is innermost\n"
+         "termination: YES when the rules terminate innermost (some proofs need the strategy),\n"
+         "MAYBE when a loop is found (it need not be innermost); other strategies are refused.\n"
          "\n"
          "Malformed input is reported on standard error with exit status 2.\n";
 }

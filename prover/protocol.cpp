@@ -46,15 +46,17 @@ bool is_period_line(const std::string& line) {
          line.find_first_not_of(" \t\r", first + 1) == std::string::npos;
 }
 
-// Full termination implies innermost termination, so a YES stands; a loop under full rewriting
-// need not be an innermost one, so a NO becomes a MAYBE.
+// A YES answers the innermost question (full termination implies innermost termination, and
+// the steps that need the strategy check it); a loop or a non-terminating pattern under full
+// rewriting need not be an innermost one, so a NO becomes a MAYBE.
 Answer innermost_answer(Answer a) {
   if (a.verdict != Verdict::No) return a;
   a.verdict = Verdict::Maybe;
-  a.summary = "innermost strategy: the loop found may not be innermost (" + a.summary + ")";
+  a.summary =
+      "innermost strategy: the non-termination found may not be innermost (" + a.summary + ")";
   a.proof =
-      "The rules loop under full rewriting, which does not show that they loop under "
-      "innermost rewriting.\n" +
+      "The rules do not terminate under full rewriting, which does not show that they do not "
+      "terminate under innermost rewriting.\n" +
       a.proof;
   return a;
 }
