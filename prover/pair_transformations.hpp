@@ -40,17 +40,17 @@
 // normal forms (normal_instances_suffice), let t = F(t1..tn) with an argument ti that unifies
 // with the i-th argument of no renamed left side of the component that may follow the pair in the
 // estimated graph (a condition such as le(x,y) where every pair that may follow holds true or
-// false). The instance sigma(ti) must rewrite to
-// the i-th argument of the next left side's instance, and cannot be that already, so it rewrites.
-// sigma is normal on the variables of s, which are those of t, so the first step is at a
-// non-variable position q of ti, by a rule l -> r with sigma(ti|q) = rho(l). The arguments of F
-// rewrite apart from one another, so that step may come first: sigma and rho together are an
-// instance delta of mu = mgu(ti|q, l) (the rule renamed), and the instance of the pair's right
-// side rewrites in one step to delta(mu(t[r]iq)), which rewrites on to the next left side as
-// before. So s -> t may be replaced by the pairs mu(s) -> mu(t[r]iq), one for each such q and
-// rule; their left sides' instances are those of the chain. The search narrows only pairs that
-// did not come from narrowing, since a recursive condition (check of s(s(s(x))) calls check of
-// s(x)) could be narrowed without end.
+// false). The instance sigma(ti) must rewrite to the i-th argument of the next left side's
+// instance and cannot be that already, so it rewrites. sigma is normal on the variables of s,
+// which include those of t, so the first step is at a non-variable position q of ti, by a rule
+// l -> r with sigma(ti|q) = rho(l). The arguments of F rewrite apart from one another, so that
+// step may come first: sigma and rho together are an instance delta of mu = mgu(ti|q, l) (the
+// rule renamed), and the instance of the pair's right side rewrites in one step to
+// delta(mu(t[r]iq)), which rewrites on to the next left side as before. So s -> t may be
+// replaced by the pairs mu(s) -> mu(t[r]iq), one for each such q and rule; their left sides'
+// instances are those of the chain. The search narrows only pairs that did not come from
+// narrowing, since a recursive condition (check of s(s(s(x))) calls check of s(x)) could be
+// narrowed without end.
 //
 // A narrowing that decides a call in one step (every rule that may apply leaves no defined symbol
 // there, as isempty(xs) becomes true or false) is tried on a component before any processor: what
