@@ -103,22 +103,6 @@ bool unifies_with_a_left_side(Trs& trs, TermId t, const std::vector<Rule>& pairs
   return false;
 }
 
-std::vector<Rule> narrowings(Trs& trs, const Rule& pair) {
-  std::vector<Rule> out;
-  for (const Position& q : function_positions(trs.bank, pair.rhs)) {
-    for (const Rule& rule : trs.rules) {
-      Substitution renaming;
-      TermId l = rename_apart(trs.bank, rule.lhs, renaming);
-      TermId r = rename_apart(trs.bank, rule.rhs, renaming);
-      auto mu = unify(trs.bank, subterm_at(trs.bank, pair.rhs, q), l);
-      if (!mu) continue;
-      out.push_back(Rule{apply(trs.bank, pair.lhs, *mu),
-                         apply(trs.bank, replace_at(trs.bank, pair.rhs, q, r), *mu)});
-    }
-  }
-  return out;
-}
-
 void narrow_pairs(DpProblem& problem) {
   constexpr std::size_t kMaxNarrowings = 3;
   std::vector<Rule> original = problem.pairs;
@@ -126,7 +110,7 @@ void narrow_pairs(DpProblem& problem) {
     std::vector<Rule>& current = problem.pairs;
     Rule linear{pair.lhs, linearized(problem.trs.bank, pair.rhs)};
     if (unifies_with_a_left_side(problem.trs, linear.rhs, current)) continue;
-    std::vector<Rule> replacement = narrowings(problem.trs, linear);
+    std::vector<Rule> replacement = narrowings_at(problem.trs, linear, {});
     if (replacement.size() > kMaxNarrowings) continue;
     auto it = std::find_if(current.begin(), current.end(),
                            [&](const Rule& q) { return q.lhs == pair.lhs && q.rhs == pair.rhs; });
@@ -201,6 +185,27 @@ bool normal_instances_suffice(DpProblem& problem) {
   if (!problem.normal_instances)
     problem.normal_instances = problem.trs.innermost || overlaps_only_apart(problem.trs);
   return *problem.normal_instances;
+}
+
+std::vector<Rule> narrowings_at(Trs& trs, const Rule& pair, const Position& p) {
+  TermBank& bank = trs.bank;
+  const TermId at = subterm_at(bank, pair.rhs, p);
+  std::vector<Rule> out;
+  for (Position q : function_positions(bank, at)) {
+    const TermId redex = subterm_at(bank, at, q);
+    q.insert(q.begin(), p.begin(), p.end());
+    for (const Rule& rule : trs.rules) {
+      if (bank.symbol_of(rule.lhs) != bank.symbol_of(redex)) continue;
+      Substitution renaming;
+      TermId l = rename_apart(bank, rule.lhs, renaming);
+      TermId r = rename_apart(bank, rule.rhs, renaming);
+      auto mu = unify(bank, redex, l);
+      if (!mu) continue;
+      out.push_back(
+          Rule{apply(bank, pair.lhs, *mu), apply(bank, replace_at(bank, pair.rhs, q, r), *mu)});
+    }
+  }
+  return out;
 }
 
 DpProblem make_dp_problem(const Trs& trs, bool narrow) {

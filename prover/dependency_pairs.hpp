@@ -41,6 +41,7 @@
 #include <optional>
 #include <vector>
 
+#include "term_ops.hpp"
 #include "trs.hpp"
 
 namespace Termination {
@@ -54,6 +55,10 @@ struct DpProblem {
   std::optional<bool> normal_instances;      // normal_instances_suffice, once it is known
 };
 
+// Needs: p a position of pair's right side. Returns: the narrowings of pair at the non-variable
+// positions q of its right side t at or below p: mu(s) -> mu(t[r]q) for each rule l -> r (renamed)
+// with mu = mgu(t|q, l), by position and then in the order of the rules.
+std::vector<Rule> narrowings_at(Trs& trs, const Rule& pair, const Position& p);
 // Needs: no rule with a variable left side. Returns: the pairs and graph of trs (a copy of trs
 // extended by tuple symbols); with narrow, each pair is first replaced by its narrowings where
 // that is sound (see narrowing above). The construction is deterministic.

@@ -336,22 +336,7 @@ std::optional<std::vector<Rule>> narrowed_call(DpProblem& problem,
     TermId renamed = rename_apart(bank, next, renaming);
     if (unifiable(bank, call, bank.args(renamed)[step.argument])) return std::nullopt;
   }
-  std::vector<Rule> out;
-  for (Position q : function_positions(bank, call)) {
-    const TermId redex = subterm_at(bank, call, q);
-    q.insert(q.begin(), step.argument);
-    for (const Rule& rule : trs.rules) {
-      if (bank.symbol_of(rule.lhs) != bank.symbol_of(redex)) continue;
-      Substitution renaming;
-      TermId l = rename_apart(bank, rule.lhs, renaming);
-      TermId r = rename_apart(bank, rule.rhs, renaming);
-      auto mu = unify(bank, redex, l);
-      if (!mu) continue;
-      TermId rhs = replace_at(bank, pair.rhs, q, r);
-      out.push_back(Rule{apply(bank, pair.lhs, *mu), apply(bank, rhs, *mu)});
-    }
-  }
-  return out;
+  return narrowings_at(trs, pair, {step.argument});
 }
 
 std::vector<int> minus(const std::vector<int>& a, const std::vector<int>& b) {
