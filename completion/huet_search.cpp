@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <optional>
 
+#include "base/engine_clock.hpp"
 #include "base/prefs.hpp"
 #include "completion/huet.hpp"
 #include "completion/traced_rewriting.hpp"
@@ -106,11 +107,25 @@ Rules as_rules(const std::vector<Cp::Pair>& pairs) {
 
 // The critical pairs of r with itself and with the marked rules, both ways round.
 std::vector<Terms::Equation> new_pairs(const Terms::Rule& r, const Rules& marked) {
+  EngineClock::Timed timed(EngineClock::Phase::critical_pairs);
   const Rules single{r};
   std::vector<Terms::Equation> out = as_rules(Cp::critical_pairs(single, single));
   for (const Terms::Equation& e : as_rules(Cp::critical_pairs(single, marked))) out.push_back(e);
   for (const Terms::Equation& e : as_rules(Cp::critical_pairs(marked, single))) out.push_back(e);
   return out;
+}
+
+std::pair<Terms::Term, Terms::Term> normalized(const Problem& p, const Terms::Term& l,
+                                               const Terms::Term& r) {
+  EngineClock::Timed timed(EngineClock::Phase::normalization);
+  const Rules rules = rules_of_prob(p);
+  const Terms::Term l1 = Rewriting::normalize(rules, l);
+  return {l1, l == r ? l1 : Rewriting::normalize(rules, r)};
+}
+
+Orient::OrientationResult oriented(const Terms::Equation& e, const Rules& constraints) {
+  EngineClock::Timed timed(EngineClock::Phase::orientation);
+  return Orient::orient_all(e, constraints);
 }
 
 }  // namespace
@@ -153,15 +168,13 @@ std::pair<BranchInfo, Problem> orient(BranchInfo info, Problem p) {
     Debug::trace([&] {
       return string_of_id(info.id) + ": Select " + Print::string_of_identity(selected.first);
     });
-    const Rules rules = rules_of_prob(p);
-    const Terms::Term l1 = Rewriting::normalize(rules, l);
-    const Terms::Term r1 = l == r ? l1 : Rewriting::normalize(rules, r);
+    auto [l1, r1] = normalized(p, l, r);
     if (l1 == r1) {
       p.equations = std::move(rest);
       continue;
     }
     const long size = l1.size() + r1.size();
-    const Orient::OrientationResult o = Orient::orient_all(Terms::Equation{l1, r1}, p.constraints);
+    const Orient::OrientationResult o = oriented(Terms::Equation{l1, r1}, p.constraints);
     switch (o.orientation) {
       case Orient::Orientation::LR:
         extend(info, p, rest, Terms::Rule{l1, r1}, size, o.lr_seconds);

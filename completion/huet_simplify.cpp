@@ -6,6 +6,7 @@
 // matter: equation selection breaks ties by position and the heap layout fixes rule order.
 #include <algorithm>
 
+#include "base/engine_clock.hpp"
 #include "completion/huet.hpp"
 #include "completion/traced_rewriting.hpp"
 
@@ -59,6 +60,7 @@ void simpl_marked(const Reducer& reducer, const Rules& marked, Equations& equati
 std::pair<Equations, Rules> simplify(const Terms::Term& l, const Terms::Term& r,
                                      const Equations& equations, RuleHeap& unmarked,
                                      const Rules& marked) {
+  EngineClock::Timed timed(EngineClock::Phase::normalization);
   Reducer reducer;
   reducer.new_rule = {Terms::Rule{l, r}};
   reducer.new_then_old = reducer.new_rule;

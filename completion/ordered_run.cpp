@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <queue>
 #include <unordered_set>
+#include <utility>
 
 #include "base/debug.hpp"
+#include "base/engine_clock.hpp"
 #include "base/failure.hpp"
 #include "base/prefs.hpp"
 #include "completion/heap.hpp"
@@ -275,10 +278,12 @@ class Engine {
 
   // returns: whether the pair became a new fact.
   bool process(const Pair& pair) {
+    std::optional<EngineClock::Timed> timed(std::in_place, EngineClock::Phase::normalization);
     std::vector<Derivation::Step> left, right;
     const Term s = rewriter().normalize(pair.start, left);
     const Term t = rewriter().normalize(pair.end(), right);
     if (s == t || known(s, t) || ground_joinable(system_, rewriter(), s, t)) return false;
+    timed.reset();
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
     append(chain, right);
@@ -333,6 +338,7 @@ class Engine {
 
   // returns: the entry as a rule (oriented) with is_rule, or as it is.
   std::pair<Entry, bool> orient(Entry e) {
+    EngineClock::Timed timed(EngineClock::Phase::orientation);
     const Term l = e.equation.lhs, r = e.equation.rhs;
     if (Ordering::greater(system_.order, l, r)) return {e, true};
     if (Ordering::greater(system_.order, r, l)) return {Entry{{r, l}, e.fact}, true};
@@ -363,17 +369,22 @@ class Engine {
     std::vector<Direction> mine;
     for (const Direction& own : directions(single)) mine.push_back(renamed(own, shift + 1));
     std::vector<Pair> found;
-    for (const Direction& other : all)
-      for (const Direction& own : mine) {
-        overlaps_apart(own, other, system_.order, true, found);
-        if (other.fact == own.fact) continue;
-        overlaps_apart(other, own, system_.order, true, found);
-      }
+    {
+      EngineClock::Timed timed(EngineClock::Phase::critical_pairs);
+      for (const Direction& other : all)
+        for (const Direction& own : mine) {
+          overlaps_apart(own, other, system_.order, true, found);
+          if (other.fact == own.fact) continue;
+          overlaps_apart(other, own, system_.order, true, found);
+        }
+    }
+    EngineClock::Timed timed(EngineClock::Phase::normalization);
     for (Pair& p : found) push_critical(std::move(p));
   }
 
   // Moves the entries that reducer can rewrite back into the queue.
   void reduce(std::vector<Entry>& entries, const Rewriter& reducer) {
+    EngineClock::Timed timed(EngineClock::Phase::normalization);
     std::vector<Entry> kept;
     for (const Entry& e : entries) {
       std::vector<Derivation::Step> steps;

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "base/debug.hpp"
+#include "base/engine_clock.hpp"
 #include "base/exit.hpp"
 #include "base/prefs.hpp"
 #include "base/szs.hpp"
@@ -97,6 +98,9 @@ std::vector<Option> option_table() {
        "After each file, print '% SZS status STATUS for NAME' on standard output"},
       {"--output-trs", ArgKind::text, [](long, const std::string& s) { Prefs::output_trs = s; },
        "Write each completed system to this file as (VAR ...)(RULES ...)"},
+      {"--engine-times", ArgKind::none, [](long, auto&) { EngineClock::enable(); },
+       "When the run ends (a time-out included), write the wall-clock time spent normalizing, "
+       "computing critical pairs and orienting (prover included) to standard error"},
   };
 }
 
