@@ -33,6 +33,8 @@ _OPEN = re.compile(r"^(\[[0-9]*\]): Open ")
 _CALLS = re.compile(r"^Calls to .* \(all, T, NT, \?\): (\d+), (\d+), (\d+), (\d+)$")
 _ORIENTATIONS = re.compile(r"^Orientations: (\d+)$")
 _SIZE_COST = re.compile(r"^With size, cost: (\S+), (\S+)$")
+_ENGINE_TIMES = re.compile(r"^Engine times: normalization ([0-9.]+) s, critical pairs ([0-9.]+) s, "
+                           r"orientation ([0-9.]+) s, total ([0-9.]+) s$")
 
 
 @dataclass
@@ -62,6 +64,9 @@ class KorvathRun:
     orientations: object = None
     calls: object = None  # (all, yes, no, unknown)
     trs_size: object = None
+    # With --engine-times: seconds spent normalizing, on critical pairs, orienting (waiting for the
+    # prover included) and in all.
+    engine_times: object = None
     faults: list = field(default_factory=list)  # malformed output, reported as errors
 
 
@@ -115,6 +120,8 @@ def _scan_stderr(text, run):
             i += 2
         elif line == ALL_SOLVED:
             run.all_solved = True
+        elif _ENGINE_TIMES.match(line):
+            run.engine_times = tuple(float(g) for g in _ENGINE_TIMES.match(line).groups())
         i += 1
 
 

@@ -20,7 +20,9 @@ from . import korvath_output
 
 CSV_FIELDS = ["corpus", "problem", "conjectures", "complete", "outcome", "detail", "time_s",
               "peak_mib", "exit_status", "orientations", "prover_calls", "prover_yes", "prover_no",
-              "prover_unknown", "questions", "prover_s", "prover_share", "prover_maybe", "splits", "nodes", "rules", "trs_size", "korvath_answers",
+              "prover_unknown", "questions", "prover_s", "prover_share", "prover_maybe",
+              "normalization_s", "critical_pairs_s", "orientation_s", "splits", "nodes", "rules",
+              "trs_size", "korvath_answers",
               "recheck_s", "e_status", "e_decided", "e_time_s", "e_answers", "ratio",
               "tptp_status", "disagreement", "command"]
 
@@ -49,10 +51,12 @@ def failure_causes(results):
            "share of korvath's wall time spent waiting for the prover's answers. Maybe: answers "
            "maybe or timed out; each leaves that orientation of an equation out of its branch, "
            "which closes the branch when the other orientation fails too. Nodes and splits: the "
-           "size of the search. korvath does not report its own normalization and critical-pair "
-           "time; it is roughly the time not spent waiting.", "",
-           "| problem | outcome | time s | questions | prover s | waiting | maybe | nodes | "
-           "splits | largest cause |", "|---|---|---|---|---|---|---|---|---|---|"]
+           "size of the search. Normalization and critical pairs: korvath's own time in them "
+           "(`--engine-times`); the rest of the time not spent waiting goes to orienting (korvath's "
+           "side of it) and to the search itself.", "",
+           "| problem | outcome | time s | questions | prover s | waiting | maybe | "
+           "normalization s | critical pairs s | nodes | splits | largest cause |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in unsolved:
         row = _row(r)
         share = waiting_share(r)
@@ -63,11 +67,26 @@ def failure_causes(results):
         elif share >= 0.5:
             cause = "waiting for the prover"
         else:
-            cause = "the engine (normalization, critical pairs, search)"
+            cause = engine_cause(r)
         out.append(f"| {r.corpus}/{r.name} | {r.outcome} | {row['time_s']} | {row['questions']} | "
                    f"{row['prover_s']} | {row['prover_share']} | {row['prover_maybe']} | "
+                   f"{row['normalization_s']} | {row['critical_pairs_s']} | "
                    f"{row['nodes']} | {row['splits']} | {cause} |")
     return out
+
+
+def engine_cause(result):
+    """The largest part of korvath's own time, from --engine-times when the run reported it."""
+    times = result.run.engine_times if result.run is not None else None
+    if times is None:
+        return "the engine (normalization, critical pairs, search)"
+    normalization, critical_pairs, orientation, total = times
+    prover = result.questions.prover_seconds if result.questions is not None else 0.0
+    parts = {"normalization": normalization, "critical pairs": critical_pairs,
+             "orienting, korvath's side": max(0.0, orientation - prover),
+             "the search itself": max(0.0, total - normalization - critical_pairs - orientation)}
+    largest = max(parts, key=parts.get)
+    return f"the engine: {largest}"
 
 
 def _fmt(x, digits=3):
@@ -76,6 +95,12 @@ def _fmt(x, digits=3):
 
 def _answers(answers):
     return ";".join("?" if a is None else a for a in answers)
+
+
+def _engine_time(run, index):
+    if run is None or run.engine_times is None:
+        return ""
+    return _fmt(run.engine_times[index])
 
 
 def _row(r):
@@ -93,6 +118,8 @@ def _row(r):
         "prover_s": "" if r.questions is None else _fmt(r.questions.prover_seconds),
         "prover_share": _fmt(waiting_share(r), 2),
         "prover_maybe": "" if r.questions is None else r.questions.maybe,
+        "normalization_s": _engine_time(run, 0), "critical_pairs_s": _engine_time(run, 1),
+        "orientation_s": _engine_time(run, 2),
         "splits": "" if run is None else run.splits, "nodes": "" if run is None else run.nodes,
         "rules": len(run.rules) if run is not None and run.completions else "",
         "trs_size": "" if run is None or run.trs_size is None else run.trs_size,

@@ -137,7 +137,7 @@ def korvath_command(options, path, complete, question_log=None):
         prover += " --timeout-ms " + str(options.prover_budget_ms)
     if question_log:
         prover += " --log-questions " + shlex.quote(question_log)
-    return argv + ["-t", str(options.timeout), "--cmd", prover, path]
+    return argv + ["-t", str(options.timeout), "--cmd", prover, "--engine-times", path]
 
 
 def run_problem(path, options):

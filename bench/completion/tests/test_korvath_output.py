@@ -92,6 +92,14 @@ class ClassifyTest(unittest.TestCase):
         self.assertIn('Failure("boom")', run.detail)
         self.assertIn("SIGSEGV", ko.classify("", "", -11, False, "SIGSEGV").detail)
 
+    def test_engine_times_are_read_after_a_time_out(self):
+        stderr = ("ERROR:\nTimeout (10s)\nEngine times: normalization 1.250 s, critical pairs "
+                  "0.500 s, orientation 7.000 s, total 10.003 s\n")
+        run = ko.classify("", stderr, 1, False)
+        self.assertEqual(run.outcome, ko.TIMEOUT)
+        self.assertEqual(run.engine_times, (1.25, 0.5, 7.0, 10.003))
+        self.assertIsNone(ko.classify("", "ERROR:\nTimeout (10s)\n", 1, False).engine_times)
+
     def test_malformed_verdict_block_is_an_error(self):
         stderr = "**** CONJECTURE: TRUE ****\na -->! a != b\n" + ko.STARS + "\n" + ko.ALL_SOLVED
         self.assertEqual(ko.classify("", stderr, 0, False).outcome, ko.ERROR)

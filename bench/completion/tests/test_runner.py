@@ -10,7 +10,9 @@ import tempfile
 import unittest
 from unittest import mock
 
-from completion import eprover, korvath_output as ko, runner
+from types import SimpleNamespace
+
+from completion import eprover, korvath_output as ko, report, runner
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FAKE = os.path.join(HERE, "fake_korvath.py")
@@ -63,7 +65,8 @@ class RunProblemTest(RunnerCase):
         self.assertEqual((r.outcome, r.detail, r.failures), (ko.COMPLETED, "", []))
         self.assertEqual((r.run.orientations, r.run.calls, len(r.run.rules)), (12, (10, 10, 0, 0), 10))
         argv = self.argv_of(path)
-        self.assertEqual(argv[:4] + argv[5:], ["--complete", "-t", "30", "--cmd", path])
+        self.assertEqual(argv[:4] + argv[5:],
+                         ["--complete", "-t", "30", "--cmd", "--engine-times", path])
         # The prover logs its questions for the failure causes of the summary.
         self.assertRegex(argv[4], r"^'/opt/my prover/korvath-termination' --log-questions \S+$")
         self.assertIsNone(r.questions)  # the fake korvath asks nothing
@@ -136,6 +139,24 @@ def load_main_script():
     module = importlib.util.module_from_spec(loader_spec)
     loader.exec_module(module)
     return module
+
+
+class EngineCauseTest(unittest.TestCase):
+    def test_largest_part_of_korvath_own_time(self):
+        cases = [  # engine times (normalization, critical pairs, orientation, total), prover s
+            ((6.0, 1.0, 2.0, 10.0), 1.5, "the engine: normalization"),
+            ((1.0, 5.0, 2.0, 10.0), 1.5, "the engine: critical pairs"),
+            ((1.0, 1.0, 7.0, 10.0), 1.5, "the engine: orienting, korvath's side"),
+            ((1.0, 1.0, 2.0, 10.0), 1.5, "the engine: the search itself"),
+        ]
+        for times, prover, expected in cases:
+            result = SimpleNamespace(run=SimpleNamespace(engine_times=times),
+                                     questions=SimpleNamespace(prover_seconds=prover))
+            with self.subTest(times=times):
+                self.assertEqual(report.engine_cause(result), expected)
+        result = SimpleNamespace(run=SimpleNamespace(engine_times=None), questions=None)
+        self.assertEqual(report.engine_cause(result),
+                         "the engine (normalization, critical pairs, search)")
 
 
 class MainTest(RunnerCase):
