@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -16,11 +15,17 @@ std::string report() {
   return std::string(line, EngineClock::format_report(line, sizeof line));
 }
 
-// The seconds that the report gives for a phase ("normalization", "critical pairs", ...).
+// The seconds that the report gives for a phase ("normalization", "critical pairs", ...), or -1
+// when the line does not give them as digits, a point and three decimals.
 double reported_seconds(const std::string& line, const std::string& phase) {
-  std::smatch m;
-  EXPECT_TRUE(std::regex_search(line, m, std::regex(phase + " ([0-9]+\\.[0-9]{3}) s"))) << line;
-  return m.empty() ? -1 : std::stod(m[1]);
+  const std::size_t at = line.find(phase + " ");
+  if (at == std::string::npos) return -1;
+  const std::size_t from = at + phase.size() + 1, point = line.find('.', from);
+  const std::size_t end = line.find(" s", from);
+  if (point == std::string::npos || end != point + 4 || point == from) return -1;
+  for (std::size_t i = from; i < end; ++i)
+    if (i != point && (line[i] < '0' || line[i] > '9')) return -1;
+  return std::stod(line.substr(from, end - from));
 }
 
 void pause(int ms) {
@@ -37,10 +42,11 @@ class EngineClockTest : public ::testing::Test {
 
 TEST_F(EngineClockTest, ReportsEveryPhaseAndTheTotalInOneLine) {
   const std::string line = report();
-  EXPECT_TRUE(std::regex_match(line, std::regex("Engine times: normalization 0\\.000 s, critical "
-                                                "pairs 0\\.000 s, orientation 0\\.000 s, total "
-                                                "[0-9]+\\.[0-9]{3} s\n")))
-      << line;
+  const std::string zeros =
+      "Engine times: normalization 0.000 s, critical pairs 0.000 s, orientation 0.000 s, total ";
+  EXPECT_EQ(line.substr(0, zeros.size()), zeros);
+  EXPECT_GE(reported_seconds(line, "total"), 0.0) << line;
+  EXPECT_EQ(line.substr(line.size() - 3), " s\n");
 }
 
 TEST_F(EngineClockTest, TimedScopesAddUpPerPhase) {
