@@ -3,31 +3,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "base/exit.hpp"
 #include "base/failure.hpp"
 
 namespace Debug {
 
 Level verbosity = Level::info;
-
-namespace {
-
-void write_all(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // a closed channel is not the program's failure
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
-}  // namespace
 
 Level parse_verbosity(std::string_view text) {
   if (text == "quiet" || text == "0") return Level::quiet;
@@ -46,7 +27,9 @@ void display(Level level, std::string_view text) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  write_all(level == Level::info ? STDOUT_FILENO : STDERR_FILENO, line);
+  // A closed channel is not the program's failure: write_all gives up on it quietly.
+  Korvath::write_all(level == Level::info ? STDOUT_FILENO : STDERR_FILENO, line.data(),
+                     line.size());
 }
 
 std::string error_text(std::string_view text) {

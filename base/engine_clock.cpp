@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 
 #include "base/exit.hpp"
 
@@ -54,13 +53,7 @@ long long counted_ns(int phase, long long now) {
 
 void write_report() {
   char line[192];
-  std::size_t length = format_report(line, sizeof line);
-  std::size_t done = 0;
-  while (done < length) {
-    ssize_t n = ::write(STDERR_FILENO, line + done, length - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  Korvath::write_all(STDERR_FILENO, line, format_report(line, sizeof line));
 }
 
 }  // namespace

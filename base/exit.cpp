@@ -32,7 +32,13 @@ void block_exit_signals(sigset_t* previous) {
   sigprocmask(SIG_BLOCK, &blocked, previous);
 }
 
-void write_all(int fd, const char* text, size_t length) {
+void on_termination_signal(int signal_number) {
+  exit_from_signal("", 128 + signal_number);
+}
+
+}  // namespace
+
+void write_all(int fd, const char* text, std::size_t length) {
   while (length > 0) {
     ssize_t n = ::write(fd, text, length);
     if (n < 0) {
@@ -43,12 +49,6 @@ void write_all(int fd, const char* text, size_t length) {
     length -= static_cast<size_t>(n);
   }
 }
-
-void on_termination_signal(int signal_number) {
-  exit_from_signal("", 128 + signal_number);
-}
-
-}  // namespace
 
 ExitSignalsBlocked::ExitSignalsBlocked() {
   block_exit_signals(&previous_);

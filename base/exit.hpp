@@ -15,6 +15,7 @@
 
 #include <signal.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,10 @@ void add_signal_exit_action(void (*action)());
 // actions and ends the process with _exit(status).  During an exit already under way it writes
 // nothing and ends with the status settled by that exit.
 [[noreturn]] void exit_from_signal(const char* text, int status);
+
+// Writes all of text to fd, again after an interrupted write; gives up on any other error.
+// Async-signal-safe.
+void write_all(int fd, const char* text, std::size_t length);
 
 // The exit status settled by an exit under way (0 before any).  Async-signal-safe.
 int settled_exit_status();

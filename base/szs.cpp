@@ -34,13 +34,7 @@ void write_on_signal() {
   if (!pending) return;
   pending = 0;
   const char* text = Korvath::settled_exit_status() == 1 ? timeout_line : signal_line;
-  size_t length = std::strlen(text);
-  while (length > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, text, length);
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
+  Korvath::write_all(STDOUT_FILENO, text, std::strlen(text));
 }
 
 }  // namespace

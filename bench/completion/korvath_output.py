@@ -120,8 +120,8 @@ def _scan_stderr(text, run):
             i += 2
         elif line == ALL_SOLVED:
             run.all_solved = True
-        elif _ENGINE_TIMES.match(line):
-            run.engine_times = tuple(float(g) for g in _ENGINE_TIMES.match(line).groups())
+        elif engine_times := _ENGINE_TIMES.match(line):
+            run.engine_times = tuple(float(g) for g in engine_times.groups())
         i += 1
 
 
