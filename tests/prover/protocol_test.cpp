@@ -2,13 +2,13 @@
 #include "protocol.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "options.hpp"
+#include "tests/scratch_directory.hpp"
 
 namespace Termination {
 namespace {
@@ -95,10 +95,9 @@ TEST(Protocol, OptionsAreParsed) {
 
 TEST(Protocol, LogsEveryQuestionWithItsAnswerAndCountsTheTime) {
   Options options;
-  options.question_log =
-      testing::TempDir() + "korvath_termination_questions_" + std::to_string(getpid()) + ".log";
+  const TestSupport::ScratchDirectory scratch("termination_log");
+  options.question_log = scratch.file("questions.log");
   options.statistics = true;
-  std::remove(options.question_log.c_str());
   std::istringstream in(std::string(kTerminating) + ".\n" + kLooping + ".\n");
   std::ostringstream out, err;
   EXPECT_EQ(run_persistent(in, out, err, options), 0);
@@ -121,12 +120,16 @@ TEST(Protocol, LogsEveryQuestionWithItsAnswerAndCountsTheTime) {
     EXPECT_NE(err.str().find(expected), std::string::npos) << expected << " in\n" << err.str();
 }
 
-// Runs the built binary with the arguments, feeding input on standard input (from a file of this
-// process: ctest runs the tests in parallel processes).
+// The scratch directory of this test process, removed when it ends.
+const TestSupport::ScratchDirectory& scratch() {
+  static const TestSupport::ScratchDirectory directory("termination_end_to_end");
+  return directory;
+}
+
+// Runs the built binary with the arguments, feeding input on standard input (from a file).
 // Returns: its standard output; status receives the exit status.
 std::string run_binary(const std::string& arguments, const std::string& input, int& status) {
-  std::string path =
-      testing::TempDir() + "korvath_termination_input_" + std::to_string(getpid()) + ".txt";
+  std::string path = scratch().file("input.txt");
   std::ofstream(path) << input;
   std::string command = std::string(KORVATH_TERMINATION_BINARY) + " " + arguments + " < " + path;
   FILE* pipe = popen(command.c_str(), "r");
@@ -154,8 +157,7 @@ TEST(EndToEnd, OneShotProtocol) {
 }
 
 TEST(EndToEnd, FileModeWritesVerdictAndProof) {
-  std::string path =
-      testing::TempDir() + "korvath_termination_problem_" + std::to_string(getpid()) + ".trs";
+  std::string path = scratch().file("problem.trs");
   std::ofstream(path) << "(VAR x y)\n(RULES \nplus(0,y) -> y\nplus(s(x),y) -> s(plus(x,y)))";
   int status = -1;
   auto lines = lines_of(run_binary(path, "", status));

@@ -39,7 +39,7 @@ class AproveClient : public ::testing::Test {
   }
 
   FakeProvers::Settings settings;
-  FakeProvers::TempDir dir;
+  const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
 TEST_F(AproveClient, SendsTheQuestionAsOneBlockEndedByAPeriodLine) {

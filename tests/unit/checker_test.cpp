@@ -48,7 +48,7 @@ class CheckerFront : public ::testing::Test {
   }
 
   FakeProvers::Settings settings;
-  FakeProvers::TempDir dir;
+  const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
 // One-rule lists with symbols of their own, so that the global cache of other tests never

@@ -24,6 +24,7 @@
 #include "termination/checker.hpp"
 #include "termination/learning.hpp"
 #include "termination/tpa.hpp"
+#include "tests/scratch_directory.hpp"
 
 namespace FakeProvers {
 
@@ -53,23 +54,6 @@ inline void write_file(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;
 }
-
-// A fresh directory, removed with its files at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/korvath-termination-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a directory " + pattern);
-    path_ = pattern;
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 // Collects what is written to file descriptor 2 (where diagnostics and the provers' standard
 // error go) until text() is called.

@@ -4,30 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/scratch_directory.hpp"
+
 namespace {
-
-// A fresh directory tree for one test, removed with everything in it when the test ends.
-class FreshDirectory {
- public:
-  explicit FreshDirectory(const std::string& name)
-      : path_(testing::TempDir() + "korvath_fallback_" + std::to_string(::getpid()) + "_" + name) {
-    ::mkdir(path_.c_str(), 0755);
-  }
-  ~FreshDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  FreshDirectory(const FreshDirectory&) = delete;
-  FreshDirectory& operator=(const FreshDirectory&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 void make_program(const std::string& path, bool executable = true) {
   std::ofstream(path) << "#!/bin/sh\n";
@@ -35,7 +17,7 @@ void make_program(const std::string& path, bool executable = true) {
 }
 
 TEST(FallbackTest, TheShippedProverIsSoughtBesideThenInProverThenOnThePath) {
-  const FreshDirectory scratch("order");
+  const TestSupport::ScratchDirectory scratch("fallback_order");
   const std::string& root = scratch.path();
   const std::string bin = root + "/bin", path_dir = root + "/path";
   for (const std::string& dir : {bin, bin + "/prover", path_dir}) ::mkdir(dir.c_str(), 0755);
@@ -51,7 +33,7 @@ TEST(FallbackTest, TheShippedProverIsSoughtBesideThenInProverThenOnThePath) {
 }
 
 TEST(FallbackTest, OnlyExecutableFilesOnThePathCount) {
-  const FreshDirectory scratch("path");
+  const TestSupport::ScratchDirectory scratch("fallback_path");
   const std::string& dir = scratch.path();
   make_program(dir + "/plain", false);
   make_program(dir + "/tool");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -10,17 +9,10 @@
 #include <vector>
 
 #include "base/failure.hpp"
+#include "tests/scratch_directory.hpp"
 #include "tests/unit/clause_listing.hpp"
 
 namespace {
-
-// A fresh directory for one case; ctest runs tests in parallel processes.
-std::string case_directory(const std::string& name) {
-  std::string dir =
-      testing::TempDir() + "korvath_formats_" + std::to_string(::getpid()) + "_" + name;
-  ::mkdir(dir.c_str(), 0755);
-  return dir;
-}
 
 void write(const std::string& path, const std::string& text) {
   for (size_t slash = path.find('/', 1); slash != std::string::npos;
@@ -182,7 +174,8 @@ TEST(FormatsTest, ReadsEachFormatAndRefusesWhatItCannotRead) {
        "error: Input error in {dir}/main at line 1, column 25: conditional rules are not read"},
   };
   for (const Case& c : cases) {
-    std::string dir = case_directory(c.name);
+    const TestSupport::ScratchDirectory scratch(std::string("formats_") + c.name);
+    const std::string& dir = scratch.path();
     for (const auto& [path, text] : c.files) write(dir + "/" + path, text);
     EXPECT_EQ(read(dir, c.tptp_root ? dir + "/tptp" : ""), c.result) << c.name;
   }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -9,15 +8,17 @@
 #include "base/failure.hpp"
 #include "driver/main.hpp"
 #include "io/print.hpp"
+#include "tests/scratch_directory.hpp"
 
 namespace {
 
 using Terms::constant;
 
-// Writes text to a fresh file in the test's temporary directory and returns its path.
+// Writes text to a fresh file in the test process's scratch directory, removed when the process
+// ends, and returns its path.
 std::string write_file(const std::string& name, const std::string& text) {
-  // ctest runs each test in its own process, in parallel: the process id keeps their files apart.
-  std::string path = testing::TempDir() + "korvath_load_" + std::to_string(::getpid()) + "_" + name;
+  static const TestSupport::ScratchDirectory scratch("load");
+  std::string path = scratch.file(name);
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }

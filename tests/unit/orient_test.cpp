@@ -59,7 +59,7 @@ class Orienting : public ::testing::Test {
 
   FakeProvers::Settings settings;
   FakeProvers::EmptyCache cache;
-  FakeProvers::TempDir dir;
+  const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
 bool finite(double seconds) {

@@ -35,7 +35,7 @@ class TpaClient : public ::testing::Test {
   }
 
   FakeProvers::Settings settings;
-  FakeProvers::TempDir dir;
+  const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
 TEST_F(TpaClient, SendsTheQuestionThenAnEmptyLineAndTheEndOfInput) {
