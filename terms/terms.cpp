@@ -1,13 +1,14 @@
 // Hash-consed term nodes, interned names and the structural total order.
 //
-// Nodes live in one open hash table keyed by shape: (kind, name, suffix) for a variable and
-// (name, argument nodes) for an application.  Because arguments are themselves unique nodes, the
-// shape hash combines argument pointers and costs O(arity).  A node's argument handles are stored
-// inline after the node.  Reference counts are plain integers (one thread).  Releasing a node
-// whose count drops to zero uses an explicit work list instead of recursion.
+// Nodes live in one open-addressing hash table keyed by shape: (kind, name, suffix) for a variable
+// and (name, argument nodes) for an application.  Because arguments are themselves unique nodes,
+// the shape hash combines argument pointers and costs O(arity).  A node's argument handles are
+// stored inline after the node.  Reference counts are plain integers (one thread).  Releasing a
+// node whose count drops to zero uses an explicit work list instead of recursion.
 #include "terms/terms.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -93,12 +94,6 @@ size_t shape_hash(bool is_var, Name name, long suffix, std::span<const Term> arg
   return h;
 }
 
-struct NodeHash {
-  using is_transparent = void;
-  size_t operator()(const Node* n) const { return n->shape_hash; }
-  size_t operator()(const Shape& s) const { return s.hash; }
-};
-
 bool same_shape(const Node* n, const Shape& s) {
   if (n->is_var != s.is_var || !(n->name == s.name)) return false;
   if (n->is_var) return n->suffix == s.suffix;
@@ -108,17 +103,82 @@ bool same_shape(const Node* n, const Shape& s) {
   return true;
 }
 
-struct NodeEq {
-  using is_transparent = void;
-  bool operator()(const Node* a, const Node* b) const { return a == b; }
-  bool operator()(const Shape& s, const Node* n) const { return same_shape(n, s); }
-  bool operator()(const Node* n, const Shape& s) const { return same_shape(n, s); }
+// The live nodes: open addressing with linear probing over a power-of-two array of (hash, node)
+// slots, at most half full.  A slot keeps its node's hash, so a probe dereferences only the nodes
+// whose hash matches; on a hit that is usually the one node read.  Erasing moves later entries of
+// the same run back into the hole (backward shift), so there are no tombstones and a probe ends at
+// the first empty slot.  Nodes come and go by the million in a long run (normal forms that are
+// dropped again), so both directions are kept cheap.
+class NodeTable {
+ public:
+  // needs: the table has room for one more node (reserve_one).
+  // returns: the slot holding the node of that shape, or the empty slot where it would go.
+  size_t probe(const Shape& s) const {
+    for (size_t i = home(s.hash);; i = (i + 1) & mask()) {
+      const Slot& slot = slots_[i];
+      if (slot.node == nullptr || (slot.hash == s.hash && same_shape(slot.node, s))) return i;
+    }
+  }
+
+  Node* at(size_t i) const { return slots_[i].node; }
+
+  // needs: i the empty slot probe gave for n's shape, with no insertion in between.
+  void put(size_t i, Node* n) {
+    slots_[i] = Slot{n->shape_hash, n};
+    ++used_;
+  }
+
+  // changes: the array doubles when one more node would fill it past half.
+  void reserve_one() {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+  }
+
+  // needs: n is in the table.
+  void erase(const Node* n) {
+    size_t hole = home(n->shape_hash);
+    while (slots_[hole].node != n) hole = (hole + 1) & mask();
+    for (size_t j = (hole + 1) & mask(); slots_[j].node != nullptr; j = (j + 1) & mask()) {
+      // The entry at j may fill the hole unless its home lies cyclically in (hole, j].
+      const size_t from_home = (j - home(slots_[j].hash)) & mask();
+      if (from_home >= ((j - hole) & mask())) {
+        slots_[hole] = slots_[j];
+        hole = j;
+      }
+    }
+    slots_[hole] = Slot{};
+    --used_;
+  }
+
+  size_t size() const { return used_; }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    Node* node = nullptr;
+  };
+
+  size_t mask() const { return slots_.size() - 1; }
+  size_t home(size_t hash) const { return (hash * 0x9e3779b97f4a7c15ULL) >> shift_; }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_ = std::vector<Slot>(old.empty() ? 1024 : 2 * old.size());
+    shift_ = 64 - static_cast<unsigned>(std::countr_zero(slots_.size()));
+    for (const Slot& slot : old) {
+      if (slot.node == nullptr) continue;
+      size_t i = home(slot.hash);
+      while (slots_[i].node != nullptr) i = (i + 1) & mask();
+      slots_[i] = slot;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t used_ = 0;
+  unsigned shift_ = 64;
 };
 
-using NodeTable = std::unordered_set<Node*, NodeHash, NodeEq>;
-
 NodeTable& table() {
-  static NodeTable* nodes = new NodeTable(1024);
+  static NodeTable* nodes = new NodeTable();
   return *nodes;
 }
 
@@ -128,9 +188,12 @@ void retain(Node* n) {
 
 }  // namespace
 
-// The work list replaces recursion, so very deep terms cannot exhaust the stack.
+// The work list replaces recursion, so very deep terms cannot exhaust the stack.  It is kept from
+// one call to the next: nearly every call frees a node or two, and freeing never calls back here.
 void Detail::destroy(Node* first) {
-  std::vector<Node*> work{first};
+  static std::vector<Node*>* kept = new std::vector<Node*>();  // never destroyed, like the table
+  std::vector<Node*>& work = *kept;
+  work.push_back(first);
   while (!work.empty()) {
     Node* n = work.back();
     work.pop_back();
@@ -150,10 +213,11 @@ void Detail::destroy(Node* first) {
 Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
   Shape shape{is_var != 0, name, suffix, args, shape_hash(is_var != 0, name, suffix, args)};
   NodeTable& nodes = table();
-  auto found = nodes.find(shape);
-  if (found != nodes.end()) {
-    retain(*found);
-    return Term(*found);
+  nodes.reserve_one();
+  const size_t slot = nodes.probe(shape);
+  if (Node* found = nodes.at(slot)) {
+    retain(found);
+    return Term(found);
   }
   void* memory = ::operator new(sizeof(Node) + args.size() * sizeof(Term));
   Node* n = new (memory) Node{};
@@ -176,7 +240,7 @@ Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
     n->ground = n->ground && a->ground;
     n->max_suffix = std::max(n->max_suffix, a->max_suffix);
   }
-  nodes.insert(n);
+  nodes.put(slot, n);
   return Term(n);
 }
 
