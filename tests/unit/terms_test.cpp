@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Terms::app;
@@ -47,6 +49,27 @@ TEST(TermsTest, NodesAreReclaimed) {
     EXPECT_GT(Terms::live_nodes(), before + 200000 - 1);
   }
   EXPECT_EQ(Terms::live_nodes(), before);
+}
+
+// Freeing nodes in the middle of crowded runs of the node table must leave every other node
+// findable: a lost node would be made twice and equal terms would no longer be identical.
+Term numbered(size_t i) {
+  return var("n_unique", static_cast<long>(i));
+}
+
+TEST(TermsTest, NodesSurviveTheFreeingOfTheirNeighbours) {
+  const size_t before = Terms::live_nodes();
+  const Term base = constant("c_unique");
+  std::vector<Term> kept;
+  for (size_t i = 0; i < 50000; ++i) kept.push_back(app("h_unique", {base, numbered(i)}));
+  for (size_t i = 1; i < kept.size(); i += 2) kept[i] = base;
+  const size_t live = Terms::live_nodes();
+  EXPECT_EQ(live, before + 1 + 2 * 25000);
+  for (size_t i = 0; i < kept.size(); i += 2)
+    ASSERT_EQ(app("h_unique", {base, numbered(i)}).node(), kept[i].node());
+  EXPECT_EQ(Terms::live_nodes(), live);
+  for (size_t i = 1; i < kept.size(); i += 2) kept[i] = app("h_unique", {base, numbered(i)});
+  EXPECT_EQ(Terms::live_nodes(), before + 1 + 2 * 50000);
 }
 
 struct OrderCase {
