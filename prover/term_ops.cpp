@@ -4,6 +4,7 @@
 #include "term_ops.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "deadline.hpp"
 
@@ -138,17 +139,51 @@ bool match(const TermBank& bank, TermId pattern, TermId t, Substitution& sigma) 
 
 namespace {
 
+// The bindings of a unification that only answers whether the terms unify. A unifier binds at
+// most the variables of the two terms, rarely more than a dozen, so a list searched from the
+// front beats a hash map, whose nodes cost an allocation each; the graph of dependency pairs and
+// the caps ask this question for every pair of pairs and every subterm against every rule.
+class BindingList {
+ public:
+  void clear() { bindings_.clear(); }
+  const TermId* find(VarId v) const {
+    for (const auto& [bound, image] : bindings_)
+      if (bound == v) return &image;
+    return nullptr;
+  }
+  void bind(VarId v, TermId t) { bindings_.emplace_back(v, t); }
+
+ private:
+  std::vector<std::pair<VarId, TermId>> bindings_;
+};
+
+const TermId* find_binding(const Substitution& sigma, VarId v) {
+  auto it = sigma.find(v);
+  return it == sigma.end() ? nullptr : &it->second;
+}
+const TermId* find_binding(const BindingList& sigma, VarId v) {
+  return sigma.find(v);
+}
+void bind(Substitution& sigma, VarId v, TermId t) {
+  sigma.emplace(v, t);
+}
+void bind(BindingList& sigma, VarId v, TermId t) {
+  sigma.bind(v, t);
+}
+
 // Follows variable bindings of a triangular substitution to the representative term.
-TermId walk(const TermBank& bank, TermId t, const Substitution& sigma) {
+template <class Bindings>
+TermId walk(const TermBank& bank, TermId t, const Bindings& sigma) {
   while (bank.is_variable(t)) {
-    auto it = sigma.find(bank.variable_of(t));
-    if (it == sigma.end()) return t;
-    t = it->second;
+    const TermId* image = find_binding(sigma, bank.variable_of(t));
+    if (!image) return t;
+    t = *image;
   }
   return t;
 }
 
-bool occurs(const TermBank& bank, VarId v, TermId t, const Substitution& sigma) {
+template <class Bindings>
+bool occurs(const TermBank& bank, VarId v, TermId t, const Bindings& sigma) {
   t = walk(bank, t, sigma);
   if (bank.is_variable(t)) return bank.variable_of(t) == v;
   for (TermId a : bank.args(t))
@@ -156,14 +191,15 @@ bool occurs(const TermBank& bank, VarId v, TermId t, const Substitution& sigma) 
   return false;
 }
 
-bool unify_into(const TermBank& bank, TermId s, TermId t, Substitution& sigma) {
+template <class Bindings>
+bool unify_into(const TermBank& bank, TermId s, TermId t, Bindings& sigma) {
   s = walk(bank, s, sigma);
   t = walk(bank, t, sigma);
   if (s == t) return true;
   if (bank.is_variable(s) || bank.is_variable(t)) {
     if (!bank.is_variable(s)) std::swap(s, t);
     if (occurs(bank, bank.variable_of(s), t, sigma)) return false;
-    sigma.emplace(bank.variable_of(s), t);
+    bind(sigma, bank.variable_of(s), t);
     return true;
   }
   if (bank.symbol_of(s) != bank.symbol_of(t)) return false;
@@ -193,7 +229,8 @@ std::optional<Substitution> unify(TermBank& bank, TermId s, TermId t) {
 }
 
 bool unifiable(const TermBank& bank, TermId s, TermId t) {
-  Substitution triangular;
+  thread_local BindingList triangular;  // kept between calls: no allocation once it has grown
+  triangular.clear();
   return unify_into(bank, s, t, triangular);
 }
 
