@@ -50,7 +50,7 @@ Lit Formula::fresh() {
   return ++variables_;
 }
 
-void Formula::clause(const std::vector<Lit>& lits) {
+void Formula::clause(std::span<const Lit> lits) {
   if (expired_) return;
   for (Lit a : lits)
     if (a == top()) return;
@@ -165,6 +165,7 @@ Bits Formula::add(const Bits& a, const Bits& b) {
   if (expired()) return out;
   Lit carry = bottom();
   std::size_t width = std::max(a.size(), b.size());
+  out.reserve(width + 1);
   for (std::size_t i = 0; i < width; ++i) {
     auto [sum, next] = full_adder(bit(a, i), bit(b, i), carry);
     out.push_back(sum);
@@ -181,6 +182,7 @@ Bits Formula::multiply(const Bits& a, const Bits& b) {
     if (expired()) return Bits{};
     if (b[j] == bottom()) continue;
     Bits partial(j, bottom());
+    partial.reserve(j + a.size());
     for (Lit x : a) partial.push_back(conj(x, b[j]));
     out = add(out, partial);
   }

@@ -22,7 +22,9 @@
 
 #include <cadical.hpp>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "deadline.hpp"
@@ -56,8 +58,11 @@ class Formula {
   }
   // Returns: a fresh unconstrained literal.
   Lit fresh();
-  // Changes: adds the clause (disjunction of lits) to the problem.
-  void clause(const std::vector<Lit>& lits);
+  // Changes: adds the clause (disjunction of lits) to the problem. The gates add three or four
+  // clauses each, by the million on large questions: a list in braces goes straight to the
+  // solver, without a vector to allocate and free.
+  void clause(std::span<const Lit> lits);
+  void clause(std::initializer_list<Lit> lits) { clause(std::span<const Lit>(lits)); }
   // Changes: forces a to hold.
   void require(Lit a) { clause({a}); }
 
