@@ -12,6 +12,51 @@ bool add_to(std::int64_t& target, std::int64_t a, std::int64_t b) {
   return !__builtin_add_overflow(target, product, &target);
 }
 
+// Returns: [t] built bottom-up, a linear form for every subterm (the definition, used when
+// accumulate runs out of range).
+std::optional<LinearForm> evaluate_by_parts(const TermBank& bank,
+                                            const LinearInterpretation& interpretation, TermId t) {
+  LinearForm out;
+  if (bank.is_variable(t)) {
+    out.coefficients[bank.variable_of(t)] = 1;
+    return out;
+  }
+  SymbolId f = bank.symbol_of(t);
+  out.constant = interpretation.constants[f];
+  const auto& args = bank.args(t);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::int64_t a = interpretation.coefficients[f][i];
+    if (a == 0) continue;
+    auto inner = evaluate_by_parts(bank, interpretation, args[i]);
+    if (!inner || !add_to(out.constant, a, inner->constant)) return std::nullopt;
+    for (const auto& [x, b] : inner->coefficients)
+      if (!add_to(out.coefficients[x], a, b)) return std::nullopt;
+  }
+  return out;
+}
+
+// Changes: adds factor * [t] to out, walking t once with the product of the coefficients on the
+// way down, so that only the variables' entries of one form are allocated (evaluating every
+// subterm to a form of its own allocated a map per subterm, the checks of the dependency-pair
+// search evaluate millions). Returns: false when a product or sum leaves the range; the
+// coefficient products on the way down can do so where the bottom-up evaluation does not (below
+// a symbol whose constant is 0), so the caller then evaluates bottom-up.
+bool accumulate(const TermBank& bank, const LinearInterpretation& interpretation, TermId t,
+                std::int64_t factor, LinearForm& out) {
+  if (bank.is_variable(t)) return add_to(out.coefficients[bank.variable_of(t)], factor, 1);
+  SymbolId f = bank.symbol_of(t);
+  if (!add_to(out.constant, factor, interpretation.constants[f])) return false;
+  const auto& args = bank.args(t);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::int64_t a = interpretation.coefficients[f][i];
+    if (a == 0) continue;
+    std::int64_t inner;
+    if (__builtin_mul_overflow(factor, a, &inner)) return false;
+    if (!accumulate(bank, interpretation, args[i], inner, out)) return false;
+  }
+  return true;
+}
+
 bool compare(const TermBank& bank, const LinearInterpretation& interpretation, TermId l, TermId r,
              bool strict) {
   auto left = evaluate(bank, interpretation, l);
@@ -49,22 +94,8 @@ bool well_formed(const Signature& signature, const LinearInterpretation& interpr
 std::optional<LinearForm> evaluate(const TermBank& bank, const LinearInterpretation& interpretation,
                                    TermId t) {
   LinearForm out;
-  if (bank.is_variable(t)) {
-    out.coefficients[bank.variable_of(t)] = 1;
-    return out;
-  }
-  SymbolId f = bank.symbol_of(t);
-  out.constant = interpretation.constants[f];
-  const auto& args = bank.args(t);
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::int64_t a = interpretation.coefficients[f][i];
-    if (a == 0) continue;
-    auto inner = evaluate(bank, interpretation, args[i]);
-    if (!inner || !add_to(out.constant, a, inner->constant)) return std::nullopt;
-    for (const auto& [x, b] : inner->coefficients)
-      if (!add_to(out.coefficients[x], a, b)) return std::nullopt;
-  }
-  return out;
+  if (accumulate(bank, interpretation, t, 1, out)) return out;
+  return evaluate_by_parts(bank, interpretation, t);
 }
 
 bool weakly_decreasing(const TermBank& bank, const LinearInterpretation& interpretation, TermId l,

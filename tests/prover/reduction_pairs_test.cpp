@@ -11,6 +11,7 @@
 #include "matrix_search.hpp"
 #include "parser.hpp"
 #include "poly_search.hpp"
+#include "polynomial.hpp"
 #include "proof.hpp"
 
 namespace Termination {
@@ -127,6 +128,39 @@ TEST(Matrix, EvaluatesByHand) {
   EXPECT_EQ(form->matrices.begin()->second, (Matrix{1, 2, 0, 1}));
   EXPECT_TRUE(strictly_decreasing(trs.bank, m, trs.rules[0].lhs, trs.rules[0].rhs));
   EXPECT_FALSE(weakly_decreasing(trs.bank, m, trs.rules[0].rhs, trs.rules[0].lhs));
+}
+
+// A linear form has the variables reached through non-zero coefficients only. Its arithmetic
+// fails only where a value of the form leaves the range: a product of large coefficients above a
+// constant 0 does not count.
+TEST(Linear, EvaluatesByHandAndOverflowsOnlyWithTheValue) {
+  Trs trs = parse_problem(
+      "(VAR x y)\n(RULES \nf(x,g(y,a)) -> x\nh(h(b)) -> b\nh(h(x)) -> x\nh(x) -> h(h(b)))");
+  const std::int64_t big = std::int64_t{1} << 40;
+  LinearInterpretation p;
+  auto set = [&](const char* name, std::int64_t constant, std::vector<std::int64_t> coefficients) {
+    SymbolId f = trs.signature.find(name);
+    p.constants.resize(trs.signature.size());
+    p.coefficients.resize(trs.signature.size());
+    p.constants[f] = constant;
+    p.coefficients[f] = std::move(coefficients);
+  };
+  set("f", 1, {2, 3});
+  set("g", 4, {1, 0});
+  set("a", 5, {});
+  set("h", 0, {big});
+  set("b", 0, {});
+  ASSERT_TRUE(well_formed(trs.signature, p));
+  auto form = evaluate(trs.bank, p, trs.rules[0].lhs);  // 1 + 2x + 3 * (4 + y)
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->constant, 13);
+  EXPECT_EQ(form->coefficients, (std::map<VarId, std::int64_t>{{0, 2}, {1, 3}}));
+  auto zero = evaluate(trs.bank, p, trs.rules[1].lhs);  // h(h(b)): 2^80 * 0
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->constant, 0);
+  EXPECT_TRUE(zero->coefficients.empty());
+  EXPECT_FALSE(evaluate(trs.bank, p, trs.rules[2].lhs));  // h(h(x)): 2^80 * x
+  EXPECT_TRUE(weakly_decreasing(trs.bank, p, trs.rules[3].lhs, trs.rules[3].rhs));
 }
 
 }  // namespace
