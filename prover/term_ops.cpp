@@ -139,10 +139,10 @@ bool match(const TermBank& bank, TermId pattern, TermId t, Substitution& sigma) 
 
 namespace {
 
-// The bindings of a unification that only answers whether the terms unify. A unifier binds at
-// most the variables of the two terms, rarely more than a dozen, so a list searched from the
-// front beats a hash map, whose nodes cost an allocation each; the graph of dependency pairs and
-// the caps ask this question for every pair of pairs and every subterm against every rule.
+// The triangular bindings of a unification. A unifier binds at most the variables of the two
+// terms, rarely more than a dozen, so a list searched from the front beats a hash map, whose
+// nodes cost an allocation each; the graph of dependency pairs and the caps ask whether terms
+// unify for every pair of pairs and every subterm against every rule.
 class BindingList {
  public:
   void clear() { bindings_.clear(); }
@@ -152,38 +152,24 @@ class BindingList {
     return nullptr;
   }
   void bind(VarId v, TermId t) { bindings_.emplace_back(v, t); }
+  auto begin() const { return bindings_.begin(); }
+  auto end() const { return bindings_.end(); }
 
  private:
   std::vector<std::pair<VarId, TermId>> bindings_;
 };
 
-const TermId* find_binding(const Substitution& sigma, VarId v) {
-  auto it = sigma.find(v);
-  return it == sigma.end() ? nullptr : &it->second;
-}
-const TermId* find_binding(const BindingList& sigma, VarId v) {
-  return sigma.find(v);
-}
-void bind(Substitution& sigma, VarId v, TermId t) {
-  sigma.emplace(v, t);
-}
-void bind(BindingList& sigma, VarId v, TermId t) {
-  sigma.bind(v, t);
-}
-
 // Follows variable bindings of a triangular substitution to the representative term.
-template <class Bindings>
-TermId walk(const TermBank& bank, TermId t, const Bindings& sigma) {
+TermId walk(const TermBank& bank, TermId t, const BindingList& sigma) {
   while (bank.is_variable(t)) {
-    const TermId* image = find_binding(sigma, bank.variable_of(t));
+    const TermId* image = sigma.find(bank.variable_of(t));
     if (!image) return t;
     t = *image;
   }
   return t;
 }
 
-template <class Bindings>
-bool occurs(const TermBank& bank, VarId v, TermId t, const Bindings& sigma) {
+bool occurs(const TermBank& bank, VarId v, TermId t, const BindingList& sigma) {
   t = walk(bank, t, sigma);
   if (bank.is_variable(t)) return bank.variable_of(t) == v;
   for (TermId a : bank.args(t))
@@ -191,15 +177,14 @@ bool occurs(const TermBank& bank, VarId v, TermId t, const Bindings& sigma) {
   return false;
 }
 
-template <class Bindings>
-bool unify_into(const TermBank& bank, TermId s, TermId t, Bindings& sigma) {
+bool unify_into(const TermBank& bank, TermId s, TermId t, BindingList& sigma) {
   s = walk(bank, s, sigma);
   t = walk(bank, t, sigma);
   if (s == t) return true;
   if (bank.is_variable(s) || bank.is_variable(t)) {
     if (!bank.is_variable(s)) std::swap(s, t);
     if (occurs(bank, bank.variable_of(s), t, sigma)) return false;
-    bind(sigma, bank.variable_of(s), t);
+    sigma.bind(bank.variable_of(s), t);
     return true;
   }
   if (bank.symbol_of(s) != bank.symbol_of(t)) return false;
@@ -210,7 +195,7 @@ bool unify_into(const TermBank& bank, TermId s, TermId t, Bindings& sigma) {
   return true;
 }
 
-TermId resolve(TermBank& bank, TermId t, const Substitution& triangular) {
+TermId resolve(TermBank& bank, TermId t, const BindingList& triangular) {
   t = walk(bank, t, triangular);
   if (bank.is_variable(t)) return t;
   std::vector<TermId> args = bank.copy_args(t);
@@ -221,7 +206,7 @@ TermId resolve(TermBank& bank, TermId t, const Substitution& triangular) {
 }  // namespace
 
 std::optional<Substitution> unify(TermBank& bank, TermId s, TermId t) {
-  Substitution triangular;
+  BindingList triangular;
   if (!unify_into(bank, s, t, triangular)) return std::nullopt;
   Substitution result;
   for (const auto& [v, u] : triangular) result.emplace(v, resolve(bank, u, triangular));
