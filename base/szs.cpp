@@ -59,6 +59,11 @@ void begin_file(const std::string& path) {
   pending = 1;
 }
 
+void set_timeout_status(const std::string& status) {
+  Korvath::ExitSignalsBlocked blocked;
+  if (pending) prepare(timeout_line, line(status.c_str(), pending_name));
+}
+
 void end_file(const char* status) {
   std::string text;
   {

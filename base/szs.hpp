@@ -18,6 +18,10 @@ namespace Szs {
 // the lines for a time-out and a signal are prepared.  Registers the signal exit action once.
 void begin_file(const std::string& path);
 
+// Needs: a file begun.  Changes: the status its line gets if the time-out ends the run (by
+// default Timeout): what was shown before the time-out, once that settles the problem.
+void set_timeout_status(const std::string& status);
+
 // Changes: writes the pending line with status (to standard output, flushed) and clears it; does
 // nothing when no line is pending.
 void end_file(const char* status);

@@ -8,6 +8,7 @@
 #include "completion/conjectures.hpp"
 
 #include <string>
+#include <utility>
 
 #include "base/debug.hpp"
 #include "completion/traced_rewriting.hpp"
@@ -16,6 +17,8 @@
 namespace Conjectures {
 
 namespace {
+
+std::function<void(const Conjecture&)> follows_watch;  // empty: nobody watches
 
 struct Verdict {
   Terms::Term ns;  // normal form of the left side
@@ -39,9 +42,18 @@ void report(const Conjecture& c, const Verdict& v) {
                                        (v.equal ? " = " : " != ") +
                                        Print::string_of_rewrite_inv(c.equation.rhs, v.nt));
   Debug::maybe_debug(Level::quiet, "**************************");
+  if (v.equal && follows_watch) follows_watch(c);
 }
 
 }  // namespace
+
+FollowsWatch::FollowsWatch(std::function<void(const Conjecture&)> told) {
+  follows_watch = std::move(told);
+}
+
+FollowsWatch::~FollowsWatch() {
+  follows_watch = nullptr;
+}
 
 std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& rules,
                                                const std::vector<Conjecture>& conjectures) {

@@ -1,6 +1,7 @@
 // Conjecture decision by normal forms (module Conjectures).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "terms/terms.hpp"
@@ -10,6 +11,19 @@ namespace Conjectures {
 struct Conjecture {
   bool positive;  // true: claims s = t; false: claims s != t
   Terms::Equation equation;
+  // From a goal (TPTP role conjecture) rather than a clause as written (negated_conjecture and the
+  // input_clause conjecture): what a result says of the problem depends on it.
+  bool goal = false;
+};
+
+// While one lives, it is told of every conjecture reported as following, as the verdict is given:
+// the driver keeps what a run has shown, for the status of a run that ends early.  One at a time.
+class FollowsWatch {
+ public:
+  explicit FollowsWatch(std::function<void(const Conjecture&)> told);
+  ~FollowsWatch();
+  FollowsWatch(const FollowsWatch&) = delete;
+  FollowsWatch& operator=(const FollowsWatch&) = delete;
 };
 
 // Reports (three lines at level quiet) and drops every conjecture whose sides have equal normal

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "completion/conjectures.hpp"
+#include "completion/result.hpp"
 #include "terms/derivation.hpp"
 #include "terms/ordering.hpp"
 #include "terms/terms.hpp"
@@ -130,9 +131,10 @@ std::vector<Pair> ground_check_failures(const System& system,
                                         const std::vector<long>& axioms);
 
 // Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,
-// reporting as standard mode does.  Throws Huet::CONJECTURES_SOLVED when every conjecture is
-// decided (and complete is off), Heap::EmptyHeap when the search runs out.
-void run(const std::vector<Terms::Equation>& equations,
-         const std::vector<Conjectures::Conjecture>& conjectures);
+// reporting as standard mode does.  returns: the ground-complete system and what it shows of each
+// conjecture.  Throws Huet::CONJECTURES_SOLVED when every conjecture follows (and complete is
+// off), Heap::EmptyHeap when the search runs out.
+Completion::Result run(const std::vector<Terms::Equation>& equations,
+                       const std::vector<Conjectures::Conjecture>& conjectures);
 
 }  // namespace Ordered

@@ -79,6 +79,7 @@ struct Goal {
   Conjectures::Conjecture conjecture;                            // Skolemized
   std::vector<std::pair<Terms::Name, Terms::Variable>> skolems;  // each constant's variable
   bool decided = false;
+  Completion::GoalStatus status = Completion::GoalStatus::open;
 
   // t with the Skolem constants turned back into the conjecture's variables.
   Term unskolemized(const Term& t) const {
@@ -93,9 +94,11 @@ struct Goal {
 
   // Reports the verdict from the normal forms of the Skolemized sides, in the conjecture's own
   // variables.
+  // needs: the system is ground-complete, or ns and nt are equal.
   void report(const Term& ns, const Term& nt) {
     Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
     decided = true;
+    status = Completion::decided_in_complete_system(original, ns == nt);
   }
 };
 
@@ -173,7 +176,7 @@ class Engine {
          const std::vector<Conjectures::Conjecture>& conjectures)
       : axioms_(equations), goals_(skolemize(equations, conjectures)) {}
 
-  void run() {
+  Completion::Result run() {
     collect_constants();
     for (const Terms::Equation& e : axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
@@ -190,6 +193,7 @@ class Engine {
     Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
     for (Goal& g : goals_)
       if (!g.decided) decide_finally(g);
+    return result();
   }
 
  private:
@@ -431,6 +435,16 @@ class Engine {
     g.report(ns, nt);
   }
 
+  Completion::Result result() const {
+    Completion::Result out;
+    out.discipline = Completion::Discipline::ordered;
+    out.complete = true;
+    out.rules = equations_of(system_.rules);
+    out.equations = equations_of(system_.equations);
+    for (const Goal& g : goals_) out.goals.push_back(g.status);
+    return out;
+  }
+
   void report_ground_completion() const {
     using Debug::Level;
     const bool ground = !system_.equations.empty();
@@ -462,10 +476,10 @@ class Engine {
 
 }  // namespace
 
-void run(const std::vector<Terms::Equation>& equations,
-         const std::vector<Conjectures::Conjecture>& conjectures) {
+Completion::Result run(const std::vector<Terms::Equation>& equations,
+                       const std::vector<Conjectures::Conjecture>& conjectures) {
   Huet::arm_timeout();
-  Engine(equations, conjectures).run();
+  return Engine(equations, conjectures).run();
 }
 
 }  // namespace Ordered

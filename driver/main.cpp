@@ -154,25 +154,31 @@ void go(const std::string& path) {
     Szs::end_file("InputError");
     throw;
   }
-  Outcome outcome;
+  // What the run has shown so far, for a run that ends before its result: a conjecture that
+  // follows may settle the problem, and then the time-out line says so.
+  const std::vector<Conjectures::Conjecture>& conjectures = problem.conjectures;
+  std::vector<Completion::GoalStatus> shown(conjectures.size(), Completion::GoalStatus::open);
+  Conjectures::FollowsWatch watch([&](const Conjectures::Conjecture& c) {
+    for (size_t i = 0; i < conjectures.size(); ++i)
+      if (shown[i] == Completion::GoalStatus::open && conjectures[i].positive == c.positive &&
+          conjectures[i].goal == c.goal && conjectures[i].equation == c.equation) {
+        shown[i] = Completion::GoalStatus::follows;
+        break;
+      }
+    const std::string status = Completion::szs_status(conjectures, shown, false);
+    if (status != "GaveUp") Szs::set_timeout_status(status);
+  });
+  Completion::Result result;
   try {
-    outcome = run(problem);
+    result = run(problem);
   } catch (const Heap::EmptyHeap&) {
-    Szs::end_file("GaveUp");
+    Szs::end_file(Completion::szs_status(conjectures, shown, false).c_str());
     throw;
   } catch (...) {
     Szs::end_file("Error");
     throw;
   }
-  // Conjectures are claims whose equations all follow: the clauses with the negated goals are
-  // unsatisfiable.  Without conjectures, or with one whose equation does not follow in the
-  // completed system, the equations have a model.
-  if (outcome == Outcome::Unknown) {
-    Szs::end_file("Unknown");
-    return;
-  }
-  bool proved = !problem.conjectures.empty() && outcome == Outcome::AllProved;
-  Szs::end_file(proved ? "Unsatisfiable" : "Satisfiable");
+  Szs::end_file(Completion::szs_status(conjectures, result.goals, result.complete).c_str());
 }
 
 void main(int argc, char** argv) {

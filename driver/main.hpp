@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "completion/conjectures.hpp"
+#include "completion/result.hpp"
 #include "io/tptp.hpp"
 #include "terms/terms.hpp"
 
@@ -30,13 +31,10 @@ void go(const std::string& path);
 
 // Reads, classifies, converts and lists (at level debug) one problem file.
 Problem load(const std::string& path);
-// How a run ended: with every conjecture's equation following from the axioms, or not, or (the
-// ordered engine, which reports its decisions itself) not known here.
-enum class Outcome { AllProved, NotAllProved, Unknown };
 
 // Trusted axioms, the engine run, the remaining conjectures and the closing line; with
-// --output-trs, the completed system written to that file.  Returns the outcome.
-Outcome run(const Problem& problem);
+// --output-trs, the completed system written to that file.  Returns what the run found.
+Completion::Result run(const Problem& problem);
 
 // Classification by status; each list in the reverse of file order.
 std::tuple<std::vector<Tptp::Clause>, std::vector<Tptp::Clause>, std::vector<Tptp::Clause>>

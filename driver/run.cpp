@@ -2,8 +2,8 @@
 // searches, the conjectures it left open are decided with the completed system, and the run of
 // the file closes with a line on standard error.  The engine's signal that every conjecture is
 // decided skips straight to that line.  With --ordered the ordered engine runs instead and
-// decides the conjectures itself.  A completed system is also written to the --output-trs file
-// when one is named.
+// decides the conjectures itself.  A completed system (with ordered completion, a ground-complete
+// one with its equations) is also written to the --output-trs file when one is named.
 #include <cerrno>
 #include <cstdio>
 
@@ -21,8 +21,8 @@ namespace Main {
 namespace {
 
 // Writes the completed system to the --output-trs file, replacing what was there.
-void write_completed_system(const std::vector<Terms::Rule>& rules) {
-  const std::string text = TrsOutput::render(rules);
+void write_completed_system(const Completion::Result& result) {
+  const std::string text = TrsOutput::render(result.rules, result.equations);
   std::FILE* file = std::fopen(Prefs::output_trs.c_str(), "w");
   if (file == nullptr) throw SourceFile::file_error(Prefs::output_trs, errno);
   bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -34,39 +34,54 @@ void write_completed_system(const std::vector<Terms::Rule>& rules) {
   if (!written) throw SourceFile::file_error(Prefs::output_trs, error);
 }
 
+bool same_conjecture(const Conjectures::Conjecture& a, const Conjectures::Conjecture& b) {
+  return a.positive == b.positive && a.goal == b.goal && a.equation == b.equation;
+}
+
 // The standard engine, then the conjectures it left open, decided with the completed system.
-Outcome run_standard(const Problem& problem) {
+// The engine keeps the open conjectures in the problem's order and drops those that follow.
+Completion::Result run_standard(const Problem& problem) {
   auto [rules, remaining] = Huet::grind(problem.equations, problem.conjectures, Prefs::find_all);
-  if (!Prefs::output_trs.empty()) write_completed_system(rules);
-  bool all_proved = true;
-  if (!remaining.empty()) {
+  Completion::Result result;
+  result.complete = true;
+  result.rules = std::move(rules);
+  if (!Prefs::output_trs.empty()) write_completed_system(result);
+  if (!remaining.empty())
     Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
-    for (const Conjectures::Conjecture& c : remaining)
-      if (!Conjectures::decide_conjecture(rules, c)) all_proved = false;
+  size_t next = 0;
+  for (const Conjectures::Conjecture& c : problem.conjectures) {
+    if (next < remaining.size() && same_conjecture(c, remaining[next])) {
+      const bool equal = Conjectures::decide_conjecture(result.rules, remaining[next++]);
+      result.goals.push_back(Completion::decided_in_complete_system(c, equal));
+    } else {
+      result.goals.push_back(Completion::GoalStatus::follows);
+    }
   }
-  return all_proved ? Outcome::AllProved : Outcome::NotAllProved;
+  return result;
 }
 
 }  // namespace
 
-Outcome run(const Problem& problem) {
+Completion::Result run(const Problem& problem) {
+  Orient::clear_axioms();
   if (Prefs::trust_input)
     for (const Terms::Equation& axiom : problem.axioms) Orient::add_axiom(axiom);
-  // The engine's signal that every conjecture is decided: semi-decision drops only conjectures
-  // whose equations follow.
-  Outcome outcome = Outcome::AllProved;
+  Completion::Result result;
   try {
     if (Prefs::ordered) {
-      Ordered::run(problem.equations, problem.conjectures);
-      outcome = Outcome::Unknown;
+      result = Ordered::run(problem.equations, problem.conjectures);
+      if (result.complete && !Prefs::output_trs.empty()) write_completed_system(result);
     } else {
-      outcome = run_standard(problem);
+      result = run_standard(problem);
     }
   } catch (const Huet::CONJECTURES_SOLVED&) {
-    if (Prefs::ordered) outcome = Outcome::Unknown;
+    // Semi-decision drops only conjectures whose equations follow.
+    result = Completion::Result{};
+    result.goals.assign(problem.conjectures.size(), Completion::GoalStatus::follows);
   }
+  if (Prefs::ordered) result.discipline = Completion::Discipline::ordered;
   Debug::maybe_debug(Debug::Level::quiet, "All conjectures solved.");
-  return outcome;
+  return result;
 }
 
 }  // namespace Main

@@ -20,6 +20,9 @@ struct Clause {
   std::string name;
   ClauseStatus status;
   std::vector<Formula> formulas;  // never empty
+  // Written with the role conjecture: the clause is the denial of that goal, whose variables are
+  // universally quantified.  A negated_conjecture with variables asks for an instance instead.
+  bool goal = false;
 };
 
 }  // namespace Tptp

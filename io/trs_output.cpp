@@ -32,31 +32,38 @@ void collect_symbols(const Terms::Term& t, std::set<std::string>& symbols) {
 
 }  // namespace
 
-std::string render(const std::vector<Terms::Rule>& rules) {
+std::string render(const std::vector<Terms::Rule>& rules,
+                   const std::vector<Terms::Equation>& equations) {
   std::set<std::string> symbols;
-  for (const Terms::Rule& r : rules) {
-    collect_symbols(r.lhs, symbols);
-    collect_symbols(r.rhs, symbols);
-  }
+  for (const std::vector<Terms::Rule>* list : {&rules, &equations})
+    for (const Terms::Rule& r : *list) {
+      collect_symbols(r.lhs, symbols);
+      collect_symbols(r.rhs, symbols);
+    }
   std::vector<std::string> names;  // the tidy names, as many as the largest rule needs
   size_t next_name = 0;
-  std::string body;
-  for (const Terms::Rule& r : rules) {
+  std::string body, equation_body;
+  for (size_t k = 0; k < rules.size() + equations.size(); ++k) {
+    const bool is_rule = k < rules.size();
+    const Terms::Rule& r = is_rule ? rules[k] : equations[k - rules.size()];
     std::vector<Terms::Variable> order = Terms::find_vars_all({r.lhs, r.rhs});
     for (; names.size() < order.size(); ++next_name)
       if (symbols.count(tidy_name(next_name)) == 0) names.push_back(tidy_name(next_name));
     // Each variable becomes a constant of its tidy name, which prints without a suffix.
     Terms::Substitution tidy;
     for (size_t i = 0; i < order.size(); ++i) tidy.bind(order[i], Terms::constant(names[i]));
-    body += "  " + Print::string_of_term(Terms::lift(tidy, r.lhs)) + " -> " +
-            Print::string_of_term(Terms::lift(tidy, r.rhs)) + "\n";
+    (is_rule ? body : equation_body) += "  " + Print::string_of_term(Terms::lift(tidy, r.lhs)) +
+                                        (is_rule ? " -> " : " == ") +
+                                        Print::string_of_term(Terms::lift(tidy, r.rhs)) + "\n";
   }
   std::string out = "(VAR";
   for (const std::string& name : names) {
     out.push_back(' ');
     out += name;
   }
-  return out + ")\n(RULES\n" + body + ")\n";
+  out += ")\n(RULES\n" + body + ")\n";
+  if (!equations.empty()) out += "(EQUATIONS\n" + equation_body + ")\n";
+  return out;
 }
 
 }  // namespace TrsOutput

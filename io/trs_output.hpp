@@ -9,8 +9,9 @@
 //   )
 // Inside the program variables carry a name and a numeric suffix (X0, Y12); here each rule's
 // variables are renamed, in the order they first occur in the rule, to x, y, z, u, v, w, then
-// x1, y1, ... so the text reads as a person would write it.  A name that is also a symbol of
-// the system is passed over, so no variable is mistaken for a constant.
+// x1, y1, ... so the text reads as a person would write it.  A ground-complete system of ordered
+// completion also has equations, written after the rules as (EQUATIONS s == t ...).  A name that is
+// also a symbol of the system is passed over, so no variable is mistaken for a constant.
 #pragma once
 
 #include <string>
@@ -20,7 +21,9 @@
 
 namespace TrsOutput {
 
-// Needs: rules (may be empty).  Returns the whole text, ending in a line feed.
-std::string render(const std::vector<Terms::Rule>& rules);
+// Needs: rules (may be empty).  Returns the whole text, ending in a line feed; the EQUATIONS block
+// only when equations is not empty.
+std::string render(const std::vector<Terms::Rule>& rules,
+                   const std::vector<Terms::Equation>& equations = {});
 
 }  // namespace TrsOutput

@@ -23,7 +23,7 @@ namespace {
 
 constexpr double kUntested = std::numeric_limits<double>::max();
 
-// The canonical forms of the input axioms, as written.  Lives for the whole run.
+// The canonical forms of the input axioms of the problem being solved, as written.
 std::unordered_set<Terms::Rule, Terms::RuleHash>& axiom_table() {
   static auto* table = new std::unordered_set<Terms::Rule, Terms::RuleHash>();
   return *table;
@@ -119,6 +119,10 @@ std::vector<Terms::Variable> all_variables(const Terms::Equation& e,
 }
 
 }  // namespace
+
+void clear_axioms() {
+  axiom_table().clear();
+}
 
 void add_axiom(const Terms::Equation& e) {
   const Terms::Rule canonical = Terms::canon_rule(e);

@@ -16,6 +16,8 @@ struct OrientationResult {
   double rl_seconds;
 };
 
+// Forgets the axioms recorded: each problem file fixes the orientations of its own axioms only.
+void clear_axioms();
 // Records an input axiom as a fixed orientation; fails with "Axiom already oriented" when the
 // exchanged canonical pair is already recorded.
 void add_axiom(const Terms::Equation& e);

@@ -40,8 +40,10 @@ SHARED_DIR = os.path.join(SOURCE_DIR,
                           os.environ.get("KORVATH_SHARED", os.path.join("..", "shared")))
 PUBLIC_DIR = os.path.normpath(os.path.join(SHARED_DIR, "bench", "completion"))
 PROBLEM_SUFFIXES = (".tptp", ".p")
-# Rewrite systems: the re-checker reads input_clause problems only, so those cases are left out.
+# Rewrite systems and TPTP cnf files: the re-checker reads input_clause problems only, so those
+# cases are left out.
 UNREAD_SUFFIXES = (".trs",)
+UNREAD_OPENING = "cnf("
 SKIP_STATUS = 77  # ctest's SKIP_RETURN_CODE for this script
 RUN_SECONDS = 60  # korvath's own -t limit for one real run; ctest's TIMEOUT guards the whole test
 
@@ -104,6 +106,8 @@ def check_case(case_dir):
         return 0, []
     files = [f for f in files
              if f.endswith(PROBLEM_SUFFIXES) and os.path.isfile(os.path.join(case_dir, f))]
+    if any(read(os.path.join(case_dir, f)).lstrip().startswith(UNREAD_OPENING) for f in files):
+        return 0, []
     pieces = per_file(stderr)
     if len(pieces) > len(files):
         return 0, [f"{len(pieces)} pieces of output for {len(files)} problem files"]

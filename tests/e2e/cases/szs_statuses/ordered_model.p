@@ -1,0 +1,2 @@
+cnf(commutative, axiom, f(X,Y) = f(Y,X)).
+cnf(clause, negated_conjecture, f(a,b) != a).

@@ -1,0 +1,2 @@
+cnf(idempotent, axiom, f(f(X)) = f(X)).
+cnf(goal, conjecture, f(f(f(X))) = f(X)).
