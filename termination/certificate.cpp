@@ -4,6 +4,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "base/debug.hpp"
 #include "termination/aprove.hpp"
 #include "termination/checker.hpp"
 
@@ -51,6 +52,18 @@ bool admissible(const std::vector<Terms::Name>& precedence, const std::vector<lo
   return true;
 }
 
+// A YES that states no order orients nothing in ordered completion, which the user should hear of
+// at every verbosity: said once, since every later one would only repeat it.
+void warn_uncertified_yes() {
+  static bool warned = false;
+  if (warned) return;
+  warned = true;
+  Debug::maybe_debug(Debug::Level::quiet,
+                     "Warning: the termination prover answered YES without stating an order that "
+                     "korvath can check; ordered completion counts such answers as maybe "
+                     "(korvath-termination states its order with --certificate)");
+}
+
 }  // namespace
 
 std::optional<Ordering::Order> parse(const std::string& line,
@@ -85,8 +98,9 @@ std::optional<Ordering::Order> certify(const std::vector<Terms::Rule>& rules) {
   }
   Aprove::last_summary.clear();
   if (!Checker::is_terminating(rules, Terms::find_vars_all(sides))) return std::nullopt;
-  if (Checker::current_checker != Checker::Kind::AProVE) return std::nullopt;
-  std::optional<Ordering::Order> order = parse(Aprove::last_summary, rules);
+  std::optional<Ordering::Order> order;
+  if (Checker::current_checker == Checker::Kind::AProVE) order = parse(Aprove::last_summary, rules);
+  if (!order) warn_uncertified_yes();
   if (!order || !Ordering::orients(*order, rules)) return std::nullopt;
   return order;
 }
