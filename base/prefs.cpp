@@ -10,6 +10,7 @@ bool find_all = false;
 long timeout = 0;
 bool trust_input = false;
 bool ordered = false;
+bool auto_discipline = false;
 bool detect_divergence = false;
 long max_exp_factor = 3;
 long max_exp_threshold = 10;

@@ -14,7 +14,8 @@ extern bool complete;
 extern bool find_all;
 extern long timeout;  // seconds; 0 or less means no limit
 extern bool trust_input;
-extern bool ordered;  // ordered completion (rules and unorientable equations)
+extern bool ordered;          // ordered completion (rules and unorientable equations)
+extern bool auto_discipline;  // both disciplines at once, the first result wins (--auto)
 extern bool detect_divergence;
 extern long max_exp_factor;
 extern long max_exp_threshold;

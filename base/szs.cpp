@@ -64,6 +64,11 @@ void set_timeout_status(const std::string& status) {
   if (pending) prepare(timeout_line, line(status.c_str(), pending_name));
 }
 
+void drop_file() {
+  Korvath::ExitSignalsBlocked blocked;
+  pending = 0;
+}
+
 void end_file(const char* status) {
   std::string text;
   {

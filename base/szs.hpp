@@ -26,6 +26,10 @@ void set_timeout_status(const std::string& status);
 // nothing when no line is pending.
 void end_file(const char* status);
 
+// Changes: forgets the pending line without writing it (its status was written by another
+// process, whose output this one passes on).
+void drop_file();
+
 // The name a file is reported under: its base name without its last extension.
 std::string problem_name(const std::string& path);
 

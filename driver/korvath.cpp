@@ -1,6 +1,5 @@
 // The program entry: sets up the exit paths, runs the command line, and turns every failure that
 // escapes it into the fatal-error line and exit status 2.
-#include <new>
 #include <string>
 
 #include "base/exit.hpp"
@@ -14,12 +13,8 @@ int main(int argc, char** argv) {
   std::string description;
   try {
     Main::main(argc, argv);
-  } catch (const Korvath::Error& e) {
-    description = e.description();
-  } catch (const std::bad_alloc&) {
-    description = "Out_of_memory";
-  } catch (const std::exception& e) {
-    description = "Failure(\"" + std::string(e.what()) + "\")";
+  } catch (...) {
+    description = Main::failure_description();
   }
   Korvath::exit_program(2, "Fatal error: exception " + description + "\n");
 }

@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include "base/debug.hpp"
 #include "base/engine_clock.hpp"
 #include "base/exit.hpp"
+#include "base/failure.hpp"
 #include "base/prefs.hpp"
 #include "base/szs.hpp"
 #include "completion/heap.hpp"
@@ -101,6 +103,8 @@ std::vector<Option> option_table() {
       {"--engine-times", ArgKind::none, [](long, auto&) { EngineClock::enable(); },
        "When the run ends (a time-out included), write the wall-clock time spent normalizing, "
        "computing critical pairs and orienting (prover included) to standard error"},
+      {"--auto", ArgKind::none, [](long, auto&) { Prefs::auto_discipline = true; },
+       "Run standard and ordered completion at once, one process each; the first result wins"},
   };
 }
 
@@ -141,7 +145,23 @@ std::string korvath_version() {
   return text;
 }
 
+std::string failure_description() {
+  try {
+    throw;
+  } catch (const Korvath::Error& e) {
+    return e.description();
+  } catch (const std::bad_alloc&) {
+    return "Out_of_memory";
+  } catch (const std::exception& e) {
+    return "Failure(\"" + std::string(e.what()) + "\")";
+  }
+}
+
 void go(const std::string& path) {
+  if (Prefs::auto_discipline) {
+    go_auto(path);
+    return;
+  }
   if (!Prefs::szs) {
     run(load(path));
     return;

@@ -26,8 +26,17 @@ struct Problem {
   std::vector<Conjectures::Conjecture> conjectures;  // reversed
 };
 
-// Solves one problem file: load, then run.
+// Solves one problem file: load, then run (with --auto, both disciplines at once).
 void go(const std::string& path);
+
+// Solves one problem file with both disciplines at once, each in a process of its own, and passes
+// on the output of the first that gives a result (see auto.cpp).  Ends the program with the
+// status of a run that gave none, as a run of the standard discipline alone would.
+void go_auto(const std::string& path);
+
+// For a catch-all handler: the description of the failure being handled, as the fatal-error line
+// shows it.
+std::string failure_description();
 
 // Reads, classifies, converts and lists (at level debug) one problem file.
 Problem load(const std::string& path);

@@ -68,6 +68,7 @@ class KorvathRun:
     # prover included) and in all.
     engine_times: object = None
     faults: list = field(default_factory=list)  # malformed output, reported as errors
+    discipline: str = ""  # with --auto: "standard" or "ordered", the discipline that gave the result
 
 
 def _parse_verdict(banner, line, after_completion):
@@ -101,6 +102,10 @@ def _scan_system(lines, i, ground, run):
     return i
 
 
+# korvath --auto names the discipline whose result it passes on.
+_AUTO_RESULT = re.compile(r"^--auto: the result is (standard|ordered) completion's$")
+
+
 def _scan_stderr(text, run):
     lines = text.split("\n")
     i, seen_completion = 0, False
@@ -120,6 +125,8 @@ def _scan_stderr(text, run):
             i += 2
         elif line == ALL_SOLVED:
             run.all_solved = True
+        elif discipline := _AUTO_RESULT.match(line):
+            run.discipline = discipline.group(1)
         elif engine_times := _ENGINE_TIMES.match(line):
             run.engine_times = tuple(float(g) for g in engine_times.groups())
         i += 1

@@ -29,6 +29,7 @@ class Options:
     log_dir: object  # directory for korvath's output, or None
     ordered: bool = False  # run korvath's ordered completion (--ordered, prover --certificate)
     prover_budget_ms: int = 0  # --timeout-ms for the prover in standard mode; 0: its own default
+    auto: bool = False  # korvath --auto: both disciplines at once (the ordered one adds --certificate)
 
 
 @dataclass
@@ -128,6 +129,8 @@ def korvath_command(options, path, complete, question_log=None):
     argv = [options.korvath]
     if options.ordered:
         argv.append("--ordered")
+    if options.auto:
+        argv.append("--auto")
     if complete:
         argv.append("--complete")
     prover = shlex.quote(options.prover)
@@ -168,6 +171,8 @@ def run_problem(path, options):
     run = korvath_output.classify(measured.stdout, measured.stderr, measured.status,
                                   measured.killed_by_limit, measured.signal_name())
     result.run, result.outcome, result.detail = run, run.outcome, run.detail
+    if run.discipline and not result.detail:
+        result.detail = f"{run.discipline} completion's result (--auto)"
     _judge(result, problem, run)
     if measured.stray_children:
         result.detail = (result.detail + "; " if result.detail else "") + \

@@ -1,0 +1,1 @@
+cnf(a, axiom, g(h(X,Y)) = h(g(Y),g(X))).
