@@ -15,6 +15,7 @@ bool detect_divergence = false;
 long max_exp_factor = 3;
 long max_exp_threshold = 10;
 bool szs = false;
+std::string cpf_directory;
 std::string output_trs;
 
 }  // namespace Prefs

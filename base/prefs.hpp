@@ -19,7 +19,8 @@ extern bool auto_discipline;  // both disciplines at once, the first result wins
 extern bool detect_divergence;
 extern long max_exp_factor;
 extern long max_exp_threshold;
-extern bool szs;                // a status line per problem file (--szs)
+extern bool szs;                   // a status line per problem file (--szs)
+extern std::string cpf_directory;  // where to write CPF certificates (--cpf), "" for nowhere
 extern std::string output_trs;  // where to write completed systems (--output-trs), "" for nowhere
 
 }  // namespace Prefs

@@ -130,11 +130,19 @@ std::vector<Pair> ground_check_failures(const System& system,
                                         const std::vector<Derivation::Fact>& facts,
                                         const std::vector<long>& axioms);
 
+// How a run reports and orients.
+struct Settings {
+  bool report = true;      // verdicts and the system on the standard channels
+  bool ask_prover = true;  // orient beyond the current order with certified orders
+};
+
 // Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,
-// reporting as standard mode does.  returns: the ground-complete system and what it shows of each
-// conjecture.  Throws Huet::CONJECTURES_SOLVED when every conjecture follows (and complete is
-// off), Heap::EmptyHeap when the search runs out.
+// reporting as standard mode does.  returns: what it shows of each conjecture, with their proofs
+// and the facts, and the ground-complete system (complete is false when the run stopped because
+// every conjecture follows and --complete is off).  Throws Heap::EmptyHeap when the search runs
+// out.
 Completion::Result run(const std::vector<Terms::Equation>& equations,
-                       const std::vector<Conjectures::Conjecture>& conjectures);
+                       const std::vector<Conjectures::Conjecture>& conjectures,
+                       const Settings& settings = Settings());
 
 }  // namespace Ordered

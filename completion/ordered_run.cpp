@@ -80,6 +80,7 @@ struct Goal {
   std::vector<std::pair<Terms::Name, Terms::Variable>> skolems;  // each constant's variable
   bool decided = false;
   Completion::GoalStatus status = Completion::GoalStatus::open;
+  std::optional<Completion::GoalProof> proof;
 
   // t with the Skolem constants turned back into the conjecture's variables.
   Term unskolemized(const Term& t) const {
@@ -95,8 +96,8 @@ struct Goal {
   // Reports the verdict from the normal forms of the Skolemized sides, in the conjecture's own
   // variables.
   // needs: the system is ground-complete, or ns and nt are equal.
-  void report(const Term& ns, const Term& nt) {
-    Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
+  void report(const Term& ns, const Term& nt, bool shown) {
+    if (shown) Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
     decided = true;
     status = Completion::decided_in_complete_system(original, ns == nt);
   }
@@ -123,7 +124,7 @@ std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
     collect_symbols(c.equation.lhs, taken);
     collect_symbols(c.equation.rhs, taken);
     Terms::Substitution sigma;
-    Goal goal{c, c, {}, false};
+    Goal goal{c, c, {}, false, Completion::GoalStatus::open, std::nullopt};
     for (const Terms::Variable& v : Terms::find_vars_all({c.equation.lhs, c.equation.rhs})) {
       std::string name = "sk" + Print::string_of_variable(v);
       std::transform(name.begin(), name.end(), name.begin(),
@@ -173,8 +174,8 @@ std::vector<Terms::Rule> equations_of(const std::vector<Entry>& entries) {
 class Engine {
  public:
   Engine(const std::vector<Terms::Equation>& equations,
-         const std::vector<Conjectures::Conjecture>& conjectures)
-      : axioms_(equations), goals_(skolemize(equations, conjectures)) {}
+         const std::vector<Conjectures::Conjecture>& conjectures, const Settings& settings)
+      : settings_(settings), axioms_(equations), goals_(skolemize(equations, conjectures)) {}
 
   Completion::Result run() {
     collect_constants();
@@ -182,18 +183,18 @@ class Engine {
       axiom_facts_.push_back(add_fact({e, true, {}}));
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
     }
-    decide_goals();
+    if (decide_goals()) return result(false);
     for (;;) {
       if (queue_.empty() && !refill()) break;
       Queued top = queue_.take();
       if (top.critical && orphan(top.pair)) continue;
-      if (process(top.pair)) decide_goals();
+      if (process(top.pair) && decide_goals()) return result(false);
     }
-    report_ground_completion();
+    if (settings_.report) report_ground_completion();
     Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
     for (Goal& g : goals_)
       if (!g.decided) decide_finally(g);
-    return result();
+    return result(true);
   }
 
  private:
@@ -346,6 +347,7 @@ class Engine {
     const Term l = e.equation.lhs, r = e.equation.rhs;
     if (Ordering::greater(system_.order, l, r)) return {e, true};
     if (Ordering::greater(system_.order, r, l)) return {Entry{{r, l}, e.fact}, true};
+    if (!settings_.ask_prover) return {e, false};
     for (const Terms::Rule& candidate : {Terms::Rule{l, r}, Terms::Rule{r, l}})
       if (std::optional<Ordering::Order> order = certified(candidate)) {
         system_.order = std::move(*order);
@@ -404,7 +406,8 @@ class Engine {
     entries = std::move(kept);
   }
 
-  void decide_goals() {
+  // returns: every conjecture follows and the run may stop (complete is off).
+  bool decide_goals() {
     bool open = false;
     for (Goal& g : goals_) {
       if (g.decided) continue;
@@ -417,9 +420,10 @@ class Engine {
       }
       append(left, reversed(g.conjecture.equation.rhs, right));
       check_proof(g.conjecture.equation, left);
-      g.report(ns, nt);
+      g.proof = Completion::GoalProof{g.conjecture.equation, std::move(left), g.skolems};
+      g.report(ns, nt, settings_.report);
     }
-    if (!open && !goals_.empty() && !Prefs::complete) throw Huet::CONJECTURES_SOLVED();
+    return !open && !goals_.empty() && !Prefs::complete;
   }
 
   void check_proof(const Terms::Equation& goal, const std::vector<Derivation::Step>& steps) {
@@ -432,16 +436,24 @@ class Engine {
     std::vector<Derivation::Step> ignored;
     const Term ns = rewriter().normalize(g.conjecture.equation.lhs, ignored);
     const Term nt = rewriter().normalize(g.conjecture.equation.rhs, ignored);
-    g.report(ns, nt);
+    g.report(ns, nt, settings_.report);
   }
 
-  Completion::Result result() const {
+  // complete: the system is ground-complete (else the run stopped when every conjecture
+  // followed).
+  Completion::Result result(bool complete) const {
     Completion::Result out;
     out.discipline = Completion::Discipline::ordered;
-    out.complete = true;
-    out.rules = equations_of(system_.rules);
-    out.equations = equations_of(system_.equations);
-    for (const Goal& g : goals_) out.goals.push_back(g.status);
+    out.complete = complete;
+    if (complete) {
+      out.rules = equations_of(system_.rules);
+      out.equations = equations_of(system_.equations);
+    }
+    for (const Goal& g : goals_) {
+      out.goals.push_back(g.status);
+      out.proofs.push_back(g.proof);
+    }
+    out.facts = facts_;
     return out;
   }
 
@@ -461,6 +473,7 @@ class Engine {
                                         std::to_string(Checker::checker_calls));
   }
 
+  Settings settings_;
   std::vector<Terms::Equation> axioms_;
   std::vector<Goal> goals_;
   System system_;
@@ -477,9 +490,10 @@ class Engine {
 }  // namespace
 
 Completion::Result run(const std::vector<Terms::Equation>& equations,
-                       const std::vector<Conjectures::Conjecture>& conjectures) {
+                       const std::vector<Conjectures::Conjecture>& conjectures,
+                       const Settings& settings) {
   Huet::arm_timeout();
-  return Engine(equations, conjectures).run();
+  return Engine(equations, conjectures, settings).run();
 }
 
 }  // namespace Ordered

@@ -19,10 +19,13 @@
 // A problem that mixes the two is judged as a set of clauses.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "completion/conjectures.hpp"
+#include "terms/derivation.hpp"
 #include "terms/terms.hpp"
 
 namespace Completion {
@@ -31,6 +34,15 @@ enum class Discipline { standard, ordered };
 
 enum class GoalStatus { follows, does_not_follow, open };
 
+// The proof of a conjecture's equation found by ordered completion: a chain with the facts of the
+// run, from the Skolemized left side to the Skolemized right side, and the Skolem constants with
+// the variables they stand for.
+struct GoalProof {
+  Terms::Equation skolemized;
+  std::vector<Derivation::Step> steps;
+  std::vector<std::pair<Terms::Name, Terms::Variable>> skolems;
+};
+
 struct Result {
   Discipline discipline = Discipline::standard;
   // The system is convergent (standard) or ground-complete (ordered).
@@ -38,6 +50,10 @@ struct Result {
   std::vector<Terms::Rule> rules;
   std::vector<Terms::Equation> equations;  // the equations kept unoriented (ordered)
   std::vector<GoalStatus> goals;           // one per conjecture, in the problem's order
+  // Ordered completion: the facts of the run, each derived from earlier ones, and for each
+  // conjecture the proof of its equation when it follows.
+  std::vector<Derivation::Fact> facts;
+  std::vector<std::optional<GoalProof>> proofs;
 };
 
 // returns: the status of conjecture whose sides have the normal forms ns and nt in a complete

@@ -103,6 +103,8 @@ std::vector<Option> option_table() {
       {"--engine-times", ArgKind::none, [](long, auto&) { EngineClock::enable(); },
        "When the run ends (a time-out included), write the wall-clock time spent normalizing, "
        "computing critical pairs and orienting (prover included) to standard error"},
+      {"--cpf", ArgKind::text, [](long, const std::string& s) { Prefs::cpf_directory = s; },
+       "Write CPF certificates of each problem's results into this directory"},
       {"--auto", ArgKind::none, [](long, auto&) { Prefs::auto_discipline = true; },
        "Run standard and ordered completion at once, one process each; the first result wins"},
   };
@@ -163,7 +165,9 @@ void go(const std::string& path) {
     return;
   }
   if (!Prefs::szs) {
-    run(load(path));
+    const Problem problem = load(path);
+    const Completion::Result result = run(problem);
+    if (!Prefs::cpf_directory.empty()) write_certificates(path, problem, result);
     return;
   }
   Szs::begin_file(path);
@@ -199,6 +203,7 @@ void go(const std::string& path) {
     throw;
   }
   Szs::end_file(Completion::szs_status(conjectures, result.goals, result.complete).c_str());
+  if (!Prefs::cpf_directory.empty()) write_certificates(path, problem, result);
 }
 
 void main(int argc, char** argv) {

@@ -45,6 +45,11 @@ Problem load(const std::string& path);
 // --output-trs, the completed system written to that file.  Returns what the run found.
 Completion::Result run(const Problem& problem);
 
+// Writes into the --cpf directory the certificates of the problem read from path (see
+// certify.cpp).
+void write_certificates(const std::string& path, const Problem& problem,
+                        const Completion::Result& result);
+
 // Classification by status; each list in the reverse of file order.
 std::tuple<std::vector<Tptp::Clause>, std::vector<Tptp::Clause>, std::vector<Tptp::Clause>>
 separate(const std::vector<Tptp::Clause>& clauses);

@@ -15,11 +15,19 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terms/terms.hpp"
 
 namespace TrsOutput {
+
+// The tidy name of each variable of one rule.
+using VariableNames = std::vector<std::pair<Terms::Variable, std::string>>;
+
+// returns: for each rule, then each equation, the names render gives its variables.
+std::vector<VariableNames> tidy_names(const std::vector<Terms::Rule>& rules,
+                                      const std::vector<Terms::Equation>& equations = {});
 
 // Needs: rules (may be empty).  Returns the whole text, ending in a line feed; the EQUATIONS block
 // only when equations is not empty.

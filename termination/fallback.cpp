@@ -67,6 +67,12 @@ std::optional<std::string> find_shipped_prover(const std::string& executable_dir
   return find_on_path(kProverName, path_variable);
 }
 
+std::optional<std::string> shipped_prover_command() {
+  std::optional<std::string> shipped = find_shipped_prover(executable_directory(), path_variable());
+  if (!shipped) return std::nullopt;
+  return shell_quoted(*shipped);
+}
+
 std::string resolve(const std::string& command) {
   if (command != "aprove") return command;
   static std::optional<std::string> decided;

@@ -30,6 +30,10 @@ inline constexpr int kQuestionBudgetMs = 400;
 // one reported.
 std::string resolve(const std::string& command);
 
+// The shell-quoted path of the shipped prover, found as resolve finds it (without the test for
+// aprove), or none.
+std::optional<std::string> shipped_prover_command();
+
 // The path of an executable file name in the directories of path_variable (colon-separated,
 // an empty entry meaning the current directory), or none.
 std::optional<std::string> find_on_path(const std::string& name, const std::string& path_variable);
