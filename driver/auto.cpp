@@ -11,11 +11,13 @@
 // had run alone: a time-out ends the program with status 1, a fatal error with 2.
 //
 // Each child starts its own termination prover; the ordered one needs certified orders, so the
-// shipped prover gets --certificate there.  A --output-trs file is written by the children into
-// temporary files, and only the winner's is copied into place.  A signal or time-out ending this
-// process stops both children first (a signal-safe exit action).
+// shipped prover gets --certificate there.  A --output-trs file and --cpf certificates are
+// written by the children into temporary places, and only the winner's are moved into place.  A
+// signal or time-out ending this process stops both children first (a signal-safe exit action).
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -83,6 +85,7 @@ struct Child {
   pid_t pid = -1;
   int out = -1, err = -1;
   std::string trs;  // where this child writes the completed system, or ""
+  std::string cpf;  // the directory where this child writes its certificates, or ""
   int status = -1;  // the wait status once reaped
 };
 
@@ -98,6 +101,7 @@ struct Child {
   Prefs::auto_discipline = false;
   Prefs::ordered = child.ordered;
   Prefs::output_trs = child.trs;
+  Prefs::cpf_directory = child.cpf;
   if (child.ordered) Checker::aprove_command = certifying(Checker::aprove_command);
   std::string description;
   try {
@@ -112,9 +116,10 @@ struct Child {
 void start(Child& child, int slot, const std::string& path) {
   child.out = unlinked_temporary_file();
   child.err = unlinked_temporary_file();
-  if (!Prefs::output_trs.empty())
-    child.trs = temporary_directory() + "/korvath-auto-" + std::to_string(getpid()) + "-" +
-                (child.ordered ? "ordered" : "standard") + ".trs";
+  const std::string own = temporary_directory() + "/korvath-auto-" + std::to_string(getpid()) +
+                          "-" + (child.ordered ? "ordered" : "standard");
+  if (!Prefs::output_trs.empty()) child.trs = own + ".trs";
+  if (!Prefs::cpf_directory.empty()) child.cpf = own + ".cpf";
   std::fflush(nullptr);
   Korvath::ExitSignalsBlocked blocked;
   const pid_t pid = fork();
@@ -173,10 +178,35 @@ void move_system(const Child& child) {
   close(to);
 }
 
+// Moves the child's certificates into the --cpf directory (with_files), or only removes them.
+void move_certificates(const Child& child, bool with_files) {
+  if (child.cpf.empty()) return;
+  if (DIR* dir = opendir(child.cpf.c_str())) {
+    if (with_files) mkdir(Prefs::cpf_directory.c_str(), 0777);
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      const std::string from = child.cpf + "/" + name;
+      if (with_files) {
+        const int in = open(from.c_str(), O_RDONLY);
+        const std::string target = Prefs::cpf_directory + "/" + name;
+        const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in >= 0 && out >= 0) copy_all(in, out);
+        if (in >= 0) close(in);
+        if (out >= 0) close(out);
+      }
+      unlink(from.c_str());
+    }
+    closedir(dir);
+  }
+  rmdir(child.cpf.c_str());
+}
+
 void discard(Child& child) {
   if (child.out >= 0) close(child.out);
   if (child.err >= 0) close(child.err);
   if (!child.trs.empty()) unlink(child.trs.c_str());
+  move_certificates(child, false);
 }
 
 }  // namespace
@@ -221,7 +251,10 @@ void go_auto(const std::string& path) {
                        "--auto: no result from either discipline; standard completion's run:");
   copy_all(shown.out, STDOUT_FILENO);
   copy_all(shown.err, STDERR_FILENO);
-  if (winner >= 0) move_system(shown);
+  if (winner >= 0) {
+    move_system(shown);
+    move_certificates(shown, true);
+  }
   for (Child& child : children) discard(child);
   if (winner >= 0) return;
   const int status =

@@ -29,6 +29,8 @@ CASES = [
     ("group_goal.p", ["--ordered", "--cmd", "{prover} --certificate"], ["group_goal-1.cpf"]),
     ("commutative_goal.p", ["--ordered", "--cmd", "{prover} --certificate"],
      ["commutative_goal-1.cpf"]),
+    # Only the winner's documents arrive.
+    ("group_goal.p", ["--auto", "--cmd", "{prover}"], ["group_goal-1.cpf"]),
 ]
 
 
