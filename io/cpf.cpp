@@ -76,11 +76,13 @@ std::string reasoning_input(const std::vector<Terms::Equation>& equations,
 
 std::string completion_element(const std::vector<Terms::Equation>& equations,
                                const Completed& completed) {
+  const std::vector<TrsOutput::VariableNames> names = TrsOutput::tidy_names(completed.rules);
   std::string simulated;
   for (size_t i = 0; i < completed.rules.size(); ++i)
-    simulated += element("ruleSubsumptionProof",
-                         rule(completed.rules[i]) + conversion(equations, completed.rules[i].lhs,
-                                                               completed.rule_conversions[i]));
+    simulated +=
+        element("ruleSubsumptionProof", rule(completed.rules[i], &names[i]) +
+                                            conversion(equations, completed.rules[i].lhs,
+                                                       completed.rule_conversions[i], &names[i]));
   return element("completionProof",
                  element("wcrProof", "<joinableCriticalPairsAuto/>") + completed.termination_proof +
                      element("equivalenceProof", element("subsumptionProof", simulated)));
@@ -126,8 +128,8 @@ std::string equational_proof(const std::vector<Terms::Equation>& equations,
 
 std::string completion_proof(const std::vector<Terms::Equation>& equations,
                              const Completed& completed) {
-  return document(element("completionInput",
-                          equations_element(equations) + element("trs", rules(completed.rules))),
+  return document(element("completionInput", equations_element(equations) +
+                                                 element("trs", completed_rules(completed.rules))),
                   completion_element(equations, completed));
 }
 
