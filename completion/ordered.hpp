@@ -134,13 +134,16 @@ std::vector<Pair> ground_check_failures(const System& system,
 struct Settings {
   bool report = true;      // verdicts and the system on the standard channels
   bool ask_prover = true;  // orient beyond the current order with certified orders
+  // A run of its own within a larger one (proving equations again for a certificate): it neither
+  // arms the time-out nor runs longer than this many seconds; 0 for a run of the command line.
+  double seconds = 0;
 };
 
 // Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,
 // reporting as standard mode does.  returns: what it shows of each conjecture, with their proofs
 // and the facts, and the ground-complete system (complete is false when the run stopped because
-// every conjecture follows and --complete is off).  Throws Heap::EmptyHeap when the search runs
-// out.
+// every conjecture follows and --complete is off, or when settings.seconds ran out).  Throws
+// Heap::EmptyHeap when the search runs out.
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
                        const Settings& settings = Settings());

@@ -9,6 +9,7 @@
 // a pair that starts from its own fact, so its proof stays a chain of earlier facts.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <optional>
 #include <queue>
@@ -184,7 +185,12 @@ class Engine {
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
     }
     if (decide_goals()) return result(false);
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
+      if (settings_.seconds > 0 &&
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
+              settings_.seconds)
+        return result(false);
       if (queue_.empty() && !refill()) break;
       Queued top = queue_.take();
       if (top.critical && orphan(top.pair)) continue;
@@ -492,7 +498,7 @@ class Engine {
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
                        const Settings& settings) {
-  Huet::arm_timeout();
+  if (settings.seconds <= 0) Huet::arm_timeout();
   return Engine(equations, conjectures, settings).run();
 }
 

@@ -84,6 +84,10 @@ std::optional<std::vector<Conversion::AxiomStep>> axiom_conversion(
   return steps;
 }
 
+// A proof found by the search is found again fast; one that is not is left without a document
+// rather than holding up the run.
+constexpr double kReproofSeconds = 10;
+
 // Proves every equation again with a quiet ordered run.  returns: their conversions (nothing for
 // one not proved).
 std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
@@ -94,7 +98,8 @@ std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
   const bool complete = Prefs::complete;
   Prefs::complete = false;
   try {
-    const Completion::Result found = Ordered::run(axioms, goals, Ordered::Settings{false, false});
+    const Completion::Result found =
+        Ordered::run(axioms, goals, Ordered::Settings{false, false, kReproofSeconds});
     for (size_t i = 0; i < equations.size(); ++i)
       if (found.proofs[i]) out[i] = axiom_conversion(axioms, found.facts, *found.proofs[i]);
   } catch (const Heap::EmptyHeap&) {
