@@ -11,9 +11,10 @@ arrived, and `squeue` says when no task is left. Then `sacct` gives each task's 
 peak memory. A cluster without accounting (sacct fails) still has the figures: every task runs
 under /usr/bin/time when the node has it (Debian package `time`), and its state comes from
 `scontrol`, which knows finished jobs for some minutes. Interrupted (SIGINT, SIGTERM, SIGHUP),
-the runner cancels the array with `scancel` before it exits.
+the runner cancels the array with `scancel` before it exits (so does any error while it waits).
 """
 import argparse
+import contextlib
 import os
 import pickle
 import re
@@ -303,43 +304,50 @@ class ArrayJob:
             return 0 if "Invalid job id" in done.stderr else None
         return len(done.stdout.split("\n")) - 1 if done.stdout.strip() else 0
 
-    def wait(self, collect):
-        """Waits until no task of the array is queued or running. collect() is called every
-        second and answers whether every result is in; squeue is asked every poll_seconds, and
-        every second once all results are in. SIGINT, SIGTERM and SIGHUP cancel the array and
-        raise Interrupted."""
+    @contextlib.contextmanager
+    def guarded(self):
+        """While inside: SIGINT, SIGTERM and SIGHUP raise Interrupted, and any exception that
+        leaves cancels the array (when it was submitted)."""
         def interrupt(signum, _frame):
             raise Interrupted(signum)
 
         previous = {s: signal.signal(s, interrupt)
                     for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)}
-        finished = False
         try:
-            last_asked, failures = 0.0, 0
-            while True:
-                all_in = collect()
-                now = time.monotonic()
-                if all_in or now - last_asked >= self.settings.poll_seconds:
-                    last_asked = now
-                    queued = self._queued()
-                    if queued == 0:
-                        break
-                    failures = failures + 1 if queued is None else 0
-                    if failures >= 30:
-                        raise SlurmError(f"{self.prog}: squeue has failed 30 times in a row; job "
-                                         f"{self.job_id} may still run (its files: {self.dir})")
-                time.sleep(1.0)
-            collect()
-            finished = True
+            yield self
+        except BaseException:
+            self.cancel()
+            raise
         finally:
-            if not finished:
-                self.cancel()
             for s, handler in previous.items():
                 signal.signal(s, handler)
+
+    def wait(self, collect):
+        """Waits until no task of the array is queued or running. collect() is called every
+        second and answers whether every result is in; squeue is asked every poll_seconds, and
+        every second once all results are in."""
+        last_asked, failures = 0.0, 0
+        while True:
+            all_in = collect()
+            now = time.monotonic()
+            if all_in or now - last_asked >= self.settings.poll_seconds:
+                last_asked = now
+                queued = self._queued()
+                if queued == 0:
+                    break
+                failures = failures + 1 if queued is None else 0
+                if failures >= 30:
+                    raise SlurmError(f"{self.prog}: squeue has failed 30 times in a row; job "
+                                     f"{self.job_id} may still run (its files: {self.dir})")
+            time.sleep(1.0)
+        collect()
 
     def cancel(self):
         if self.job_id is None:
             return
+        # Signals once more would stop the cancelling half-way.
+        for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(s, signal.SIG_IGN)
         subprocess.run(["scancel", self.job_id], capture_output=True, stdin=subprocess.DEVNULL)
         print(f"{self.prog}: cancelled Slurm job {self.job_id} (scancel); the finished tasks' "
               f"files are in {self.dir}", file=sys.stderr, flush=True)

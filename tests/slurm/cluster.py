@@ -160,8 +160,41 @@ class Cluster:
                     out.append(f"--- {name}\n{tail}")
         return "\n".join(out)
 
+    def _cancel_jobs(self, timeout=30):
+        """Cancels every job of this cluster (all of them are the tests') and waits for them."""
+        ctld = self.processes.get("slurmctld")
+        if ctld is None or ctld.poll() is not None:
+            return
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            listed = subprocess.run(["squeue", "-h", "-o", "%A"], capture_output=True, text=True,
+                                    env=self.env())
+            ids = listed.stdout.split()
+            if listed.returncode != 0 or not ids:
+                return
+            subprocess.run(["scancel"] + ids, capture_output=True, env=self.env())
+            time.sleep(0.5)
+
+    def _holders(self):
+        """Ids of the processes, other than this one, that have a file of the scratch directory
+        open: a job step (slurmstepd) that outlived the cluster would be one."""
+        prefix = self.dir + os.sep
+        pids = []
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                fds = os.listdir(f"/proc/{entry}/fd")
+                if any(os.readlink(f"/proc/{entry}/fd/{fd}").startswith(prefix) for fd in fds):
+                    pids.append(int(entry))
+            except OSError:
+                continue
+        return pids
+
     def stop(self, keep=False):
-        """Ends the daemons this object started (slurmd, slurmctld, munged), by process id."""
+        """Ends the jobs, then the daemons this object started (slurmd, slurmctld, munged), by
+        process id, and any job step left with files of the scratch directory open."""
+        self._cancel_jobs()
         for name in ("slurmd", "slurmctld", "munged"):
             proc = self.processes.pop(name, None)
             if proc is None or proc.poll() is not None:
@@ -172,8 +205,18 @@ class Cluster:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait()
-        if self.dir and not keep:
-            shutil.rmtree(self.dir, ignore_errors=True)
+        if self.dir:
+            holders = self._holders()
+            if holders:
+                print(f"cluster.py: ending processes left with files of {self.dir} open: "
+                      + " ".join(map(str, holders)), file=sys.stderr)
+            for pid in holders:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            if not keep:
+                shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def main(argv):
