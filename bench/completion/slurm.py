@@ -127,6 +127,13 @@ def check_clients(prog):
                          "or install them (Debian package slurm-client).")
 
 
+def task_command(script, directory):
+    """The argv that runs a task of the array, to which its index is appended: the runner's own
+    script in task mode, under this Python without site packages (the tasks need only the
+    standard library, and a site's start-up hooks can take a large part of a short task)."""
+    return [sys.executable, "-S", os.path.abspath(script), "--slurm-task", directory]
+
+
 def batches(items, size):
     """items in consecutive groups of at most size."""
     return [items[i:i + size] for i in range(0, len(items), size)]

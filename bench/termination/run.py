@@ -189,7 +189,7 @@ def run_slurm(binary, directory, files, timeout_ms, settings, default_dir):
 
     start = time.monotonic()
     with job.guarded():
-        job.submit([sys.executable, os.path.abspath(__file__), "--slurm-task", job.dir], limit)
+        job.submit(slurm.task_command(__file__, job.dir), limit)
         print(f"run.py: Slurm job {job.job_id}: {len(groups)} tasks of up to {batch} problems, "
               f"time limit {job.time_limit} each; tasks' files in {job.dir}", file=sys.stderr,
               flush=True)

@@ -91,6 +91,9 @@ class Cluster:
             "AccountingStorageType=accounting_storage/none",
             "JobCompType=jobcomp/none",
             "SchedulerType=sched/backfill",
+            # Start the next task of an array as soon as one ends, not up to seconds later (the
+            # setting that high-throughput clusters use).
+            "SchedulerParameters=batch_sched_delay=0",
             "SelectType=select/cons_tres",
             "SelectTypeParameters=CR_CPU_Memory",
             "MpiDefault=none",
