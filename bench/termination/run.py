@@ -187,14 +187,13 @@ def run_slurm(binary, directory, files, timeout_ms, settings, default_dir):
                           file=sys.stderr, flush=True)
         return len(answers) == len(groups)
 
-    start = time.monotonic()
     with job.guarded():
         job.submit(slurm.task_command(__file__, job.dir), limit)
         print(f"run.py: Slurm job {job.job_id}: {len(groups)} tasks of up to {batch} problems, "
               f"time limit {job.time_limit} each; tasks' files in {job.dir}", file=sys.stderr,
               flush=True)
         job.wait(collect)
-    wall = time.monotonic() - start
+    wall = time.monotonic() - job.submitted_at
     reports = job.reports()
     results, died = [], []
     for i in range(len(groups)):
@@ -206,7 +205,7 @@ def run_slurm(binary, directory, files, timeout_ms, settings, default_dir):
     sources = sorted({r.figures_from for r in reports.values() if r.figures_from})
     peaks = [r.peak_mib for r in reports.values() if r.peak_mib is not None]
     lines = ["## Slurm", "", f"- {job.facts(batch)}",
-             f"- wall time from submission to the last answer: {wall:.1f} s"]
+             f"- wall time from the submission until no task was left: {wall:.1f} s"]
     if cpu:
         lines.append(f"- CPU time of the tasks (the prover and the task's Python), from "
                      f"{' and '.join(sources)}: {sum(cpu):.1f} s in all")
