@@ -131,12 +131,14 @@ def _row(r):
         "ratio": _fmt(ratio(r)), "tptp_status": r.tptp_status,
         "disagreement": " | ".join(r.disagreements), "command": r.command,
     }
+    row.update(getattr(r, "slurm", None) or {})
     return {k: ("" if v is None else v) for k, v in row.items()}
 
 
-def write_csv(path, results):
+def write_csv(path, results, extra_fields=()):
+    """One row per result; extra_fields (a --slurm run's task figures) after the usual ones."""
     with open(path, "w", newline="", encoding="utf-8") as f:
-        writer = csv.DictWriter(f, fieldnames=CSV_FIELDS)
+        writer = csv.DictWriter(f, fieldnames=CSV_FIELDS + list(extra_fields))
         writer.writeheader()
         for r in results:
             writer.writerow(_row(r))
@@ -185,7 +187,9 @@ def _s(x):
     return "n/a" if x is None else f"{x:.3f}"
 
 
-def write_markdown(path, results, meta, plot_name):
+def write_markdown(path, results, meta, plot_name, sections=()):
+    """The summary; sections (Markdown lines, e.g. a --slurm run's tasks) before the table of
+    problems."""
     f_ = figures(results)
     out = [f"# korvath completion benchmark: {meta['title']}", ""]
     out += [f"- {k}: {v}" for k, v in meta["facts"]]
@@ -216,6 +220,7 @@ def write_markdown(path, results, meta, plot_name):
     out += failure_causes(results)
     if plot_name:
         out += ["", f"![cactus plot]({plot_name})"]
+    out += list(sections)
     out += ["", "## Per problem", "",
             "| problem | outcome | time s | MiB | orient. | calls (Y/N/?) | splits | rules | "
             "answers | E | E time s | ratio |", "|---|---|---|---|---|---|---|---|---|---|---|---|"]

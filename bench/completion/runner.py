@@ -53,6 +53,7 @@ class ProblemResult:
     questions: object = None  # questions.QuestionLog of the prover, when it wrote one
     tptp_status: str = ""
     disagreements: list = field(default_factory=list)
+    slurm: object = None  # in a --slurm run: the CSV fields of the Slurm task that ran it
 
     @property
     def solved(self):
@@ -143,8 +144,9 @@ def korvath_command(options, path, complete, question_log=None):
     return argv + ["-t", str(options.timeout), "--cmd", prover, "--engine-times", path]
 
 
-def run_problem(path, options):
-    """ProblemResult of korvath (and E) on the problem file at path."""
+def _read_problem(path, options):
+    """(ProblemResult with what the input file says, the parsed problem), the problem None with
+    the reason in the result's detail when the runner cannot read it."""
     path = os.path.abspath(path)
     result = ProblemResult(os.path.splitext(os.path.basename(path))[0],
                            os.path.basename(os.path.dirname(path)), path)
@@ -155,11 +157,27 @@ def run_problem(path, options):
         problem = recheck.load_problem(text)
     except terms.SyntaxFault as e:
         result.detail = f"the runner cannot read the input: {e}"
-        return result
+        return result, None
     result.conjectures = len(problem.conjectures)
     result.complete = options.complete if options.complete is not None else not problem.conjectures
     result.command = " ".join(shlex.quote(shown_path(a)) for a in korvath_command(options, path,
                                                                                     result.complete))
+    return result, problem
+
+
+def unfinished(path, options, detail):
+    """ProblemResult of a problem whose run gave no result: an error with that detail."""
+    result, _ = _read_problem(path, options)
+    result.detail = detail
+    return result
+
+
+def run_problem(path, options):
+    """ProblemResult of korvath (and E) on the problem file at path."""
+    result, problem = _read_problem(path, options)
+    if problem is None:
+        return result
+    path = result.path
     with tempfile.TemporaryDirectory() as scratch:
         log = os.path.join(scratch, "questions.log")
         argv = korvath_command(options, path, result.complete, log)

@@ -8,6 +8,11 @@ start. Answers are compared with expected.tsv: a wrong answer is YES where NO is
 where YES is expected. The summary is printed and written as Markdown (RESULTS.md by default).
 
 Usage: run.py [--binary PATH] [--problems DIR] [--timeout-ms N] [--output FILE] [--title TEXT]
+              [--slurm [--partition P] [--account A] [--qos Q] [--mem SIZE] [--max-running N]
+               [--batch N] [--sbatch-args ARGS] [--shared-dir DIR]]
+
+With --slurm the problems run as one Slurm job array: each task starts its own prover and sends
+it a batch of problems in the same way, and the summary is made from all the tasks' answers.
 
 bench/termination/completion/ holds hand-made question sequences of the kind korvath asks while
 completing (group theory, rings, string rewriting: each file the previous rule set plus one
@@ -16,6 +21,7 @@ rule); run it with --problems bench/termination/completion --output bench/termin
 
 import argparse
 import csv
+import json
 import os
 import statistics
 import subprocess
@@ -24,6 +30,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.dirname(HERE))
+
+from completion import slurm  # noqa: E402
 
 VERDICTS = {"true": "YES", "false": "NO", "maybe": "MAYBE", "timed out": "TIMEOUT"}
 
@@ -155,6 +164,69 @@ def summarize(results, expected, timeout_ms, binary, title):
     return "\n".join(out) + "\n", len(wrong)
 
 
+def run_slurm(binary, directory, files, timeout_ms, settings, default_dir):
+    """(results of the files in order, Markdown lines on the job array, number of tasks that
+    died) of the files run as one Slurm job array."""
+    batch = settings.batch or max(1, 60000 // max(1, timeout_ms))
+    groups = slurm.batches(files, batch)
+    job = slurm.ArrayJob("termination-run", settings, len(groups), default_dir)
+    with open(os.path.join(job.dir, "tasks.json"), "w") as f:
+        json.dump({"binary": os.path.abspath(binary), "problems": os.path.abspath(directory),
+                   "timeout_ms": timeout_ms, "tasks": groups}, f, indent=1)
+    # A question can take a few times its budget in wall-clock time on a busy node.
+    limit = len(groups[0]) * (3 * timeout_ms / 1000.0 + 1) + 60
+    answers = {}
+
+    def collect():
+        for i in range(len(groups)):
+            if i not in answers:
+                got = slurm.read_result(job.dir, f"task-{i}.result")
+                if got is not None:
+                    answers[i] = got
+                    print(f"run.py: task {i} done ({len(answers)} of {len(groups)})",
+                          file=sys.stderr, flush=True)
+        return len(answers) == len(groups)
+
+    with job.guarded():
+        job.submit(slurm.task_command(__file__, job.dir), limit)
+        print(f"run.py: Slurm job {job.job_id}: {len(groups)} tasks of up to {batch} problems, "
+              f"time limit {job.time_limit} each; tasks' files in {job.dir}", file=sys.stderr,
+              flush=True)
+        job.wait(collect)
+    wall = time.monotonic() - job.submitted_at
+    reports = job.reports()
+    results, died = [], []
+    for i in range(len(groups)):
+        if i in answers:
+            results += answers[i]
+        else:
+            died.append(i)
+    cpu = [r.cpu_seconds for r in reports.values() if r.cpu_seconds is not None]
+    sources = sorted({r.figures_from for r in reports.values() if r.figures_from})
+    peaks = [r.peak_mib for r in reports.values() if r.peak_mib is not None]
+    lines = ["## Slurm", "", f"- {job.facts(batch)}",
+             f"- wall time from the submission until no task was left: {wall:.1f} s"]
+    if cpu:
+        lines.append(f"- CPU time of the tasks (the prover and the task's Python), from "
+                     f"{' and '.join(sources)}: {sum(cpu):.1f} s in all")
+    if peaks:
+        lines.append(f"- largest peak memory of a task: {max(peaks):.1f} MiB")
+    lines.append(f"- tasks that died: {len(died)}")
+    for i in died:
+        lines.append(f"  - {job.died(i, reports[i])}; its problems, not in the figures above: "
+                     + ", ".join(groups[i]))
+    return results, "\n".join(lines) + "\n", len(died)
+
+
+def slurm_task(directory, index):
+    """One task of the array: its batch of problems through one prover, answers stored."""
+    with open(os.path.join(directory, "tasks.json")) as f:
+        plan = json.load(f)
+    results = run(plan["binary"], plan["problems"], plan["tasks"][int(index)], plan["timeout_ms"])
+    slurm.write_result(directory, f"task-{index}.result", results)
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--binary", default=os.path.join(ROOT, "build-prover", "prover",
@@ -165,12 +237,37 @@ def main():
     parser.add_argument("--output", default=os.path.join(HERE, "RESULTS.md"))
     parser.add_argument("--details", help="also write one line per problem to this TSV file")
     parser.add_argument("--title", default="the termination sample (shared/bench/termination)")
+    slurm.add_arguments(parser, "problems per Slurm task (default 60000 / --timeout-ms, so "
+                        "30 with the default budget)")
     args = parser.parse_args()
+    if args.slurm_task:
+        return slurm_task(*args.slurm_task)
+    settings = slurm.settings_from(args, parser)
     directory = os.path.normpath(args.problems)
     expected = read_expected(directory)
     files = sorted(f for f in os.listdir(directory) if f.endswith(".trs"))
-    results = run(args.binary, directory, files, args.timeout_ms)
+    died = 0
+    if settings:
+        try:
+            slurm.check_clients("run.py")
+            default_dir = os.path.dirname(os.path.abspath(args.output)) if args.output \
+                else os.getcwd()
+            results, section, died = run_slurm(args.binary, directory, files, args.timeout_ms,
+                                               settings, default_dir)
+        except slurm.SlurmError as e:
+            print(e, file=sys.stderr)
+            return 2
+        except slurm.Interrupted as e:
+            print(f"run.py: interrupted ({e}); no results written", file=sys.stderr)
+            return 128 + e.signum
+        if not results:
+            print("run.py: no task gave answers", file=sys.stderr)
+            return 1
+    else:
+        results = run(args.binary, directory, files, args.timeout_ms)
     text, wrong = summarize(results, expected, args.timeout_ms, args.binary, args.title)
+    if settings:
+        text += "\n" + section
     print(text)
     if args.output:
         with open(args.output, "w") as f:
@@ -179,7 +276,7 @@ def main():
         with open(args.details, "w") as f:
             for name, verdict, summary, ms, cpu in results:
                 f.write(f"{name}\t{verdict}\t{expected.get(name)}\t{ms:.2f}\t{cpu:.0f}\t{summary}\n")
-    return 1 if wrong else 0
+    return 1 if wrong or died else 0
 
 
 if __name__ == "__main__":
