@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "certificate.hpp"
-#include "large_stack.hpp"
-#include "parser.hpp"
+#include "core/large_stack.hpp"
+#include "core/parser.hpp"
 #include "prover.hpp"
 #include "statistics.hpp"
 

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <tuple>
 
-#include "dp_search.hpp"
-#include "kbo_search.hpp"
-#include "loop_search.hpp"
-#include "lpo_search.hpp"
-#include "nonloop_search.hpp"
-#include "syntactic.hpp"
+#include "check/uncurry_check.hpp"
+#include "dp/dp_search.hpp"
+#include "dp/removal_search.hpp"
+#include "loops/loop_search.hpp"
+#include "loops/nonloop_search.hpp"
+#include "loops/syntactic.hpp"
+#include "sat/kbo_search.hpp"
+#include "sat/lpo_search.hpp"
 #include "uncurry.hpp"
 
 namespace Termination {
@@ -145,14 +147,14 @@ struct Technique {
 // for. Direct linear and matrix interpretations are not in the table: no question of the streams
 // or problem of the sample needs them, while every question that nothing settles paid their
 // shares; the dependency pairs and rule removal use such interpretations themselves. Last come
-// dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
-// to search than the natural ones, they cost the dependency pairs' share problems that need a
-// matrix step when they run among them, and are rarely needed. Then dependency pairs with
-// bounded pairs (bounded_pair.hpp) for counting loops guarded by a condition, on systems whose
-// rules do not overlap: a few milliseconds where they apply, nothing where rules overlap. After
-// them the dependency pairs once more with only the subterm criterion, a linear pair and a 2x2
-// matrix pair on each component: the matrix search often needs more time than is left to it
-// among the processors.
+// dependency pairs whose linear pairs may have negative constants (check/clamped_linear.hpp):
+// slower to search than the natural ones, they cost the dependency pairs' share problems that need
+// a matrix step when they run among them, and are rarely needed. Then dependency pairs with bounded
+// pairs (check/bounded_pair.hpp) for counting loops guarded by a condition, on systems whose rules
+// do not overlap: a few milliseconds where they apply, nothing where rules overlap. After them the
+// dependency pairs once more with only the subterm criterion, a linear pair and a 2x2 matrix pair
+// on each component: the matrix search often needs more time than is left to it among the
+// processors.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the

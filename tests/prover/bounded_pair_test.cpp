@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_search.hpp"
 
 namespace Termination {
 namespace {

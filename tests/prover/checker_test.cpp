@@ -1,13 +1,13 @@
 // The dependency-pair checker: genuine proofs pass, doctored ones fail.
 #include <gtest/gtest.h>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "overloaded.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
-#include "size_change.hpp"
-#include "term_ops.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/overloaded.hpp"
+#include "core/parser.hpp"
+#include "core/term_ops.hpp"
+#include "dp/dp_search.hpp"
+#include "dp/size_change.hpp"
 
 namespace Termination {
 namespace {

@@ -1,10 +1,10 @@
 // Loop witnesses: syntactic ones, found ones, and the replay check that guards every NO.
 #include <gtest/gtest.h>
 
-#include "deadline.hpp"
-#include "loop_search.hpp"
-#include "parser.hpp"
-#include "syntactic.hpp"
+#include "core/deadline.hpp"
+#include "core/parser.hpp"
+#include "loops/loop_search.hpp"
+#include "loops/syntactic.hpp"
 
 namespace Termination {
 namespace {

@@ -1,9 +1,9 @@
 // Non-looping non-termination: pattern-rule proofs, their replay, and the search.
 #include <gtest/gtest.h>
 
-#include "deadline.hpp"
-#include "nonloop_search.hpp"
-#include "parser.hpp"
+#include "core/deadline.hpp"
+#include "core/parser.hpp"
+#include "loops/nonloop_search.hpp"
 
 namespace Termination {
 namespace {

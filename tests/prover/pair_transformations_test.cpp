@@ -2,10 +2,10 @@
 // doctored ones and steps whose conditions fail are refused.
 #include <gtest/gtest.h>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_search.hpp"
 
 namespace Termination {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser.hpp"
+#include "core/parser.hpp"
 
 namespace Termination {
 namespace {

@@ -3,16 +3,16 @@
 // A search that ran out of time on a component is given up at once only when no more time is left.
 #include <gtest/gtest.h>
 
-#include "argument_filter_search.hpp"
-#include "dependency_pairs.hpp"
-#include "dp_memory.hpp"
-#include "dp_proof.hpp"
-#include "dp_search.hpp"
-#include "matrix_search.hpp"
-#include "parser.hpp"
-#include "poly_search.hpp"
-#include "polynomial.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/dp_proof.hpp"
+#include "check/polynomial.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_memory.hpp"
+#include "dp/dp_search.hpp"
+#include "sat/argument_filter_search.hpp"
+#include "sat/matrix_search.hpp"
+#include "sat/poly_search.hpp"
 
 namespace Termination {
 namespace {

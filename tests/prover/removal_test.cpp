@@ -1,9 +1,11 @@
 // Rule removal by monotone linear interpretations followed by dependency pairs.
+#include "check/removal.hpp"
+
 #include <gtest/gtest.h>
 
-#include "parser.hpp"
-#include "proof.hpp"
-#include "rule_removal.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/removal_search.hpp"
 
 namespace Termination {
 namespace {

@@ -1,9 +1,9 @@
 // The recursive path order: LPO with a status per symbol (right-to-left or multiset).
 #include <gtest/gtest.h>
 
-#include "lpo_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "sat/lpo_search.hpp"
 
 namespace Termination {
 namespace {

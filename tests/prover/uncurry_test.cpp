@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
-#include "parser.hpp"
+#include "check/uncurry_check.hpp"
+#include "core/parser.hpp"
+#include "core/term_ops.hpp"
 #include "prover.hpp"
-#include "term_ops.hpp"
 
 namespace Termination {
 namespace {
