@@ -239,7 +239,7 @@ void Prover::note(const std::string& technique, Deadline::Clock::time_point star
 
 bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
                     const std::string& technique) {
-  if (!check_proof(trs, proof)) {
+  if (!check_proof(trs, proof).accepted()) {
     ++rejections_;
     return false;
   }
@@ -250,7 +250,7 @@ bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
 bool Prover::try_cache(Trs& trs, Answer& answer) {
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     auto proof = rebind(*it, trs.signature);
-    if (!proof || !check_proof(trs, *proof)) continue;
+    if (!proof || !check_proof(trs, *proof).accepted()) continue;
     answer = yes_answer(trs, *proof, "cache", readable_proofs_);
     answer.summary = "earlier proof re-checked: " + answer.summary;
     cache_.erase(it);
@@ -287,7 +287,7 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   Answer answer;
   if (trs.rules.empty())
     return Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
-  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness))
+  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness).accepted())
     return no_answer(trs, *witness, "syntactic");
   if (try_remembered_loop(trs, answer)) return answer;
   auto cache_start = Deadline::Clock::now();
@@ -383,7 +383,7 @@ bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t
   std::string name = uncurried_name(technique.name);
   auto proof = run(system, deadline, share, name, technique.finder);
   if (!proof) return false;
-  if (!check_uncurrying(trs, uncurrying) || !check_proof(system, *proof)) {
+  if (!check_uncurrying(trs, uncurrying).accepted() || !check_proof(system, *proof).accepted()) {
     ++rejections_;
     return false;
   }
@@ -405,7 +405,7 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
   });
   note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
-  if (!check_loop(scratch, *loop)) {
+  if (!check_loop(scratch, *loop).accepted()) {
     ++rejections_;
     return false;
   }
@@ -423,7 +423,7 @@ bool Prover::disprove_without_loop(Trs& trs, const Deadline& deadline, double sh
                      [](Trs& copy, const Deadline& limit) { return find_nonloop(copy, limit); });
   note(technique.name, start, proof ? "found" : "failed");
   if (!proof) return false;
-  if (!check_nonloop(scratch, *proof)) {
+  if (!check_nonloop(scratch, *proof).accepted()) {
     ++rejections_;
     return false;
   }

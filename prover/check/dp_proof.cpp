@@ -360,10 +360,15 @@ std::vector<SymbolId> symbols_of(const DpProblem& problem, const DpStep& step) {
   return out;
 }
 
-std::string describe_step(DpProblem& problem, const DpStep& step) {
+// Returns: the component as the readable account names it, e.g. "component {1, 3}".
+std::string pairs_text(const std::vector<int>& component) {
   std::string pairs;
-  for (int p : step.component) pairs += (pairs.empty() ? "" : ", ") + std::to_string(p + 1);
-  std::string out = "component {" + pairs + "}: ";
+  for (int p : component) pairs += (pairs.empty() ? "" : ", ") + std::to_string(p + 1);
+  return "component {" + pairs + "}";
+}
+
+std::string describe_step(DpProblem& problem, const DpStep& step) {
+  std::string out = pairs_text(step.component) + ": ";
   const Signature& sig = problem.trs.signature;
   out += std::visit(
       Overloaded{
@@ -477,9 +482,9 @@ std::optional<std::vector<int>> step_removes(const DpProblem& problem, const DpS
   return strict;
 }
 
-bool check_dp_proof(const Trs& trs, const DpProof& proof) {
+CheckResult check_dp_proof(const Trs& trs, const DpProof& proof) {
   for (const Rule& rule : trs.rules)
-    if (trs.bank.is_variable(rule.lhs)) return false;
+    if (trs.bank.is_variable(rule.lhs)) return CheckResult::refuse("a left side is a variable");
   DpProblem problem = make_dp_problem(trs, proof.narrowed);
   std::map<std::vector<int>, const DpStep*> steps;
   for (const DpStep& step : proof.steps) steps.emplace(step.component, &step);
@@ -491,12 +496,13 @@ bool check_dp_proof(const Trs& trs, const DpProof& proof) {
     std::vector<int> component = std::move(work.back());
     work.pop_back();
     auto it = steps.find(component);
-    if (it == steps.end() || budget-- == 0) return false;
+    if (it == steps.end()) return CheckResult::refuse("no step for the " + pairs_text(component));
+    if (budget-- == 0) return CheckResult::refuse("more components than steps");
     auto left = after_step(problem, component, *it->second);
-    if (!left) return false;
+    if (!left) return CheckResult::refuse("the step for the " + pairs_text(component) + " fails");
     for (auto& c : cyclic_components(problem, *left)) work.push_back(c);
   }
-  return true;
+  return CheckResult::accept();
 }
 
 std::string describe_dp_proof(const Trs& trs, const DpProof& proof) {

@@ -38,6 +38,7 @@
 
 #include "check/argument_filter.hpp"
 #include "check/bounded_pair.hpp"
+#include "check/check_result.hpp"
 #include "check/clamped_linear.hpp"
 #include "check/matrix.hpp"
 #include "check/polynomial.hpp"
@@ -106,8 +107,8 @@ std::optional<std::vector<Rule>> transformed_pairs(DpProblem& problem, const DpS
 // Returns: the pair a transformation replaces. Needs: step is an InstantiatedPair, a
 // RewrittenPair or a NarrowedCall.
 int replaced_pair(const DpStep& step);
-// Returns: true iff the proof settles every cyclic component of trs's dependency pairs.
-bool check_dp_proof(const Trs& trs, const DpProof& proof);
+// Returns: accepted iff the proof settles every cyclic component of trs's dependency pairs.
+CheckResult check_dp_proof(const Trs& trs, const DpProof& proof);
 // Returns: a readable account of the pairs and the steps.
 std::string describe_dp_proof(const Trs& trs, const DpProof& proof);
 

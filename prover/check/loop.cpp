@@ -24,16 +24,21 @@ TermId rewrite_step(Trs& trs, TermId t, const RewriteStep& step) {
   return replace_at(trs.bank, t, step.position, apply(trs.bank, rule.rhs, sigma));
 }
 
-bool check_loop(Trs& trs, const LoopWitness& witness) {
-  if (witness.steps.empty()) return false;
+CheckResult check_loop(Trs& trs, const LoopWitness& witness) {
+  if (witness.steps.empty()) return CheckResult::refuse("the loop has no steps");
   TermId t = witness.start;
-  for (const RewriteStep& step : witness.steps) {
-    t = rewrite_step(trs, t, step);
-    if (t < 0) return false;
+  for (std::size_t i = 0; i < witness.steps.size(); ++i) {
+    t = rewrite_step(trs, t, witness.steps[i]);
+    if (t < 0) return CheckResult::refuse("step " + std::to_string(i + 1) + " does not apply");
   }
-  if (!valid_position(trs.bank, t, witness.context)) return false;
+  if (!valid_position(trs.bank, t, witness.context))
+    return CheckResult::refuse("the last term has no position " +
+                               position_to_string(witness.context));
   Substitution mu;
-  return match(trs.bank, witness.start, subterm_at(trs.bank, t, witness.context), mu);
+  if (!match(trs.bank, witness.start, subterm_at(trs.bank, t, witness.context), mu))
+    return CheckResult::refuse("the subterm at " + position_to_string(witness.context) +
+                               " is no instance of the start term");
+  return CheckResult::accept();
 }
 
 std::string describe_loop(Trs& trs, const LoopWitness& witness) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_result.hpp"
 #include "core/term_ops.hpp"
 
 namespace Termination {
@@ -30,9 +31,9 @@ struct LoopWitness {
 // Needs: step.rule a rule index of trs. Returns: the result of the step on t, or -1 when the
 // step does not apply (bad position or the left side does not match there).
 TermId rewrite_step(Trs& trs, TermId t, const RewriteStep& step);
-// Returns: true iff the witness is a genuine loop of trs (at least one step, every step applies,
-// the start term matches the subterm of the last term at the context position).
-bool check_loop(Trs& trs, const LoopWitness& witness);
+// Returns: accepted iff the witness is a genuine loop of trs (at least one step, every step
+// applies, the start term matches the subterm of the last term at the context position).
+CheckResult check_loop(Trs& trs, const LoopWitness& witness);
 // Returns: a readable account of the loop, one line per step.
 std::string describe_loop(Trs& trs, const LoopWitness& witness);
 

@@ -255,27 +255,35 @@ std::optional<PatternRule> apply_pattern_step(Trs& trs, const std::vector<Patter
   return std::nullopt;
 }
 
-bool check_nonloop(Trs& trs, const NonLoopWitness& witness) {
-  if (witness.steps.empty()) return false;
+CheckResult check_nonloop(Trs& trs, const NonLoopWitness& witness) {
+  if (witness.steps.empty()) return CheckResult::refuse("the proof has no steps");
   std::vector<PatternRule> rules;
   for (const PatternStep& step : witness.steps) {
     auto rule = apply_pattern_step(trs, rules, step);
-    if (!rule) return false;
+    if (!rule)
+      return CheckResult::refuse("step " + std::to_string(rules.size() + 1) + " does not replay");
     rules.push_back(*rule);
   }
-  if (witness.multiplier < 1 || witness.multiplier > kLargestPower) return false;
-  if (witness.offset < 0 || witness.offset > kLargestPower) return false;
-  if (witness.close_offset < 0 || witness.close_offset > kLargestPower) return false;
+  if (witness.multiplier < 1 || witness.multiplier > kLargestPower || witness.offset < 0 ||
+      witness.offset > kLargestPower || witness.close_offset < 0 ||
+      witness.close_offset > kLargestPower)
+    return CheckResult::refuse("a power of the criterion is out of range");
   TermBank& bank = trs.bank;
   const PatternRule& last = rules.back();
   const Substitution& s = last.lhs.pump;
-  if (!valid_position(bank, last.rhs.base, witness.position)) return false;
+  if (!valid_position(bank, last.rhs.base, witness.position))
+    return CheckResult::refuse("the last right side has no position " +
+                               position_to_string(witness.position));
   const TermId w = subterm_at(bank, last.rhs.base, witness.position);
-  if (w != apply_chain(bank, last.lhs.base, power(s, witness.offset))) return false;
+  if (w != apply_chain(bank, last.lhs.base, power(s, witness.offset)))
+    return CheckResult::refuse("the subterm at the position is not the pumped left side");
   const std::set<VarId> at_w = reach(bank, w, last.rhs.pump);
-  if (!agree_on(bank, at_w, {&last.rhs.pump}, power(s, witness.multiplier))) return false;
-  return agree_on(bank, at_w, {&last.rhs.close},
-                  join(power(s, witness.close_offset), {&last.lhs.close, &witness.extra}));
+  if (!agree_on(bank, at_w, {&last.rhs.pump}, power(s, witness.multiplier)))
+    return CheckResult::refuse("the right pumping substitution is not a power of the left one");
+  if (!agree_on(bank, at_w, {&last.rhs.close},
+                join(power(s, witness.close_offset), {&last.lhs.close, &witness.extra})))
+    return CheckResult::refuse("the right closing substitution does not fit the left one");
+  return CheckResult::accept();
 }
 
 KORVATH_RESTRICT_FALSE_POSITIVE_BEGIN

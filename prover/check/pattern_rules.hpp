@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "check/check_result.hpp"
 #include "core/term_ops.hpp"
 
 namespace Termination {
@@ -96,8 +97,8 @@ struct NonLoopWitness {
 // the step derives, or nothing when a side condition fails.
 std::optional<PatternRule> apply_pattern_step(Trs& trs, const std::vector<PatternRule>& earlier,
                                               const PatternStep& step);
-// Returns: true iff the witness's steps all replay and its last rule meets the criterion.
-bool check_nonloop(Trs& trs, const NonLoopWitness& witness);
+// Returns: accepted iff the witness's steps all replay and its last rule meets the criterion.
+CheckResult check_nonloop(Trs& trs, const NonLoopWitness& witness);
 // Returns: a readable account of the proof, one line per pattern rule.
 std::string describe_nonloop(Trs& trs, const NonLoopWitness& witness);
 // Returns: the pattern term as text, e.g. f(X) [X := s(X)]^n [X := 0].

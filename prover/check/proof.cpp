@@ -97,16 +97,21 @@ std::string describe_removal(const Trs& trs, const RemovalProof& proof) {
 
 }  // namespace
 
-bool check_proof(Trs& trs, const TerminationProof& proof) {
-  return std::visit(Overloaded{
-                        [&](const LpoProof& p) { return lpo_orients(trs, p); },
-                        [&](const KboProof& p) { return kbo_orients(trs, p); },
-                        [&](const PolyProof& p) { return poly_orients(trs, p); },
-                        [&](const DpProof& p) { return check_dp_proof(trs, p); },
-                        [&](const MatrixProof& p) { return matrix_orients(trs, p); },
-                        [&](const RemovalProof& p) { return check_removal(trs, p); },
-                    },
-                    proof);
+CheckResult check_proof(Trs& trs, const TerminationProof& proof) {
+  auto orients = [](bool holds, const char* order) {
+    return holds ? CheckResult::accept()
+                 : CheckResult::refuse(std::string("some rule does not decrease in the ") + order);
+  };
+  return std::visit(
+      Overloaded{
+          [&](const LpoProof& p) { return orients(lpo_orients(trs, p), "path order"); },
+          [&](const KboProof& p) { return orients(kbo_orients(trs, p), "KBO"); },
+          [&](const PolyProof& p) { return orients(poly_orients(trs, p), "interpretation"); },
+          [&](const DpProof& p) { return check_dp_proof(trs, p); },
+          [&](const MatrixProof& p) { return orients(matrix_orients(trs, p), "interpretation"); },
+          [&](const RemovalProof& p) { return check_removal(trs, p); },
+      },
+      proof);
 }
 
 std::string summarize_proof(const Trs& trs, const TerminationProof& proof) {

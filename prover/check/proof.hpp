@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "check/check_result.hpp"
 #include "check/dp_proof.hpp"
 #include "check/kbo.hpp"
 #include "check/lpo.hpp"
@@ -27,8 +28,8 @@ namespace Termination {
 using TerminationProof =
     std::variant<LpoProof, KboProof, PolyProof, DpProof, MatrixProof, RemovalProof>;
 
-// Returns: true iff the proof shows that trs terminates.
-bool check_proof(Trs& trs, const TerminationProof& proof);
+// Returns: accepted iff the proof shows that trs terminates.
+CheckResult check_proof(Trs& trs, const TerminationProof& proof);
 // Returns: a one-line summary, e.g. "LPO with precedence f > g > e".
 std::string summarize_proof(const Trs& trs, const TerminationProof& proof);
 // Returns: a readable multi-line account of the proof.

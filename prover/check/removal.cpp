@@ -44,12 +44,19 @@ std::optional<std::vector<Rule>> rules_after_removal(const Trs& trs, const Remov
   return rules;
 }
 
-bool check_removal(const Trs& trs, const RemovalProof& proof) {
-  if (proof.steps.empty()) return false;
-  auto left = rules_after_removal(trs, proof);
-  if (!left) return false;
-  if (left->empty()) return true;
-  return proof.rest && check_dp_proof(with_rules(trs, *left), *proof.rest);
+CheckResult check_removal(const Trs& trs, const RemovalProof& proof) {
+  if (proof.steps.empty()) return CheckResult::refuse("no removal steps");
+  std::vector<Rule> rules = trs.rules;
+  for (std::size_t i = 0; i < proof.steps.size(); ++i) {
+    auto left = rules_after_step(trs, rules, proof.steps[i]);
+    if (!left) return CheckResult::refuse("removal step " + std::to_string(i + 1) + " fails");
+    rules = std::move(*left);
+  }
+  if (rules.empty()) return CheckResult::accept();
+  if (!proof.rest) return CheckResult::refuse("no proof of the rules left");
+  CheckResult rest = check_dp_proof(with_rules(trs, rules), *proof.rest);
+  if (!rest.accepted()) return CheckResult::refuse("the rules left: " + rest.reason());
+  return rest;
 }
 
 }  // namespace Termination

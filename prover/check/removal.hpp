@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "check/check_result.hpp"
 #include "check/dp_proof.hpp"
 #include "check/matrix.hpp"
 #include "check/polynomial.hpp"
@@ -33,7 +34,7 @@ std::optional<std::vector<Rule>> rules_after_step(const Trs& trs, const std::vec
                                                   const RemovalStep& step);
 // Returns: trs with its rules replaced by rules.
 Trs with_rules(const Trs& trs, const std::vector<Rule>& rules);
-// Returns: true iff the steps hold and the rest proof settles the rules left.
-bool check_removal(const Trs& trs, const RemovalProof& proof);
+// Returns: accepted iff the steps hold and the rest proof settles the rules left.
+CheckResult check_removal(const Trs& trs, const RemovalProof& proof);
 
 }  // namespace Termination

@@ -25,12 +25,19 @@ class UncurryCheck {
   UncurryCheck(const Trs& trs, const Uncurrying& claim)
       : trs_(trs), claim_(claim), out_(*claim.system) {}
 
-  bool run() {
-    if (!applicative() || !arities_recorded() || !symbols_fit()) return false;
+  CheckResult run() {
+    if (!applicative())
+      return CheckResult::refuse("not applicative with the claimed application symbol");
+    if (!arities_recorded())
+      return CheckResult::refuse("a left side applies a variable, or a term is too deep");
+    if (!symbols_fit()) return CheckResult::refuse("the symbol table does not fit");
     for (const Rule& rule : out_.rules) claimed_.insert(canonical(rule));
-    for (const Rule& rule : trs_.rules)
-      if (!saturated_rules_present(rule)) return false;
-    return uncurrying_rules_present();
+    for (std::size_t i = 0; i < trs_.rules.size(); ++i)
+      if (!saturated_rules_present(trs_.rules[i]))
+        return CheckResult::refuse("an uncurried form of rule " + std::to_string(i + 1) +
+                                   " is missing");
+    if (!uncurrying_rules_present()) return CheckResult::refuse("an uncurrying rule is missing");
+    return CheckResult::accept();
   }
 
  private:
@@ -170,8 +177,8 @@ class UncurryCheck {
 
 }  // namespace
 
-bool check_uncurrying(const Trs& trs, const Uncurrying& claimed) {
-  if (!claimed.system) return false;
+CheckResult check_uncurrying(const Trs& trs, const Uncurrying& claimed) {
+  if (!claimed.system) return CheckResult::refuse("no uncurried system");
   return UncurryCheck(trs, claimed).run();
 }
 

@@ -2,13 +2,14 @@
 // uncurried system).
 #pragma once
 
+#include "check/check_result.hpp"
 #include "check/uncurrying.hpp"
 #include "core/trs.hpp"
 
 namespace Termination {
 
-// Returns: true iff trs is applicative with the claimed application symbol and every rule of
+// Returns: accepted iff trs is applicative with the claimed application symbol and every rule of
 // its uncurried system, re-derived here, is a rule of claimed.system up to variable renaming.
-bool check_uncurrying(const Trs& trs, const Uncurrying& claimed);
+CheckResult check_uncurrying(const Trs& trs, const Uncurrying& claimed);
 
 }  // namespace Termination

@@ -122,7 +122,7 @@ std::optional<LoopWitness> LoopMemory::recall(Trs& trs) const {
     auto witness = copy_witness(entry.witness, copier);
     if (!witness) continue;
     for (RewriteStep& step : witness->steps) step.rule = rule_numbers[step.rule];
-    if (check_loop(trs, *witness)) return witness;
+    if (check_loop(trs, *witness).accepted()) return witness;
   }
   return std::nullopt;
 }

@@ -338,7 +338,7 @@ class NonLoopSearch {
             witness.steps = steps_;
             witness.steps.resize(k + 1);
             prune(witness);
-            if (check_nonloop(trs_, witness)) return witness;
+            if (check_nonloop(trs_, witness).accepted()) return witness;
           }
       }
       if (bank_.size(pumped) > bank_.size(rule.rhs.base)) break;  // no longer a subterm

@@ -108,7 +108,7 @@ TEST(ClampedLinear, DependencyPairProofIsChecked) {
   Trs trs = parse_problem(kPredecessor);
   auto proof = find_clamped_dp_proof(trs, Deadline(5000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
 }
 
 }  // namespace
