@@ -75,52 +75,43 @@ Answer no_answer(Trs& trs, const LoopWitness& witness, const std::string& techni
                 describe_loop(trs, witness)};
 }
 
-std::optional<TerminationProof> lpo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_lpo(trs, deadline)) return *p;
-  return std::nullopt;
-}
-
-std::optional<TerminationProof> rpo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_lpo(trs, deadline, true)) return *p;
-  return std::nullopt;
-}
-
-std::optional<TerminationProof> kbo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_kbo(trs, deadline)) return *p;
+// Returns: what a search found, as a termination proof.
+template <class Found>
+std::optional<TerminationProof> as_proof(std::optional<Found> found) {
+  if (found) return TerminationProof{std::move(*found)};
   return std::nullopt;
 }
 
 std::ostream* dp_trace = nullptr;  // where the dependency-pair search reports, if anywhere
 DpMemory* dp_memory = nullptr;     // what it learns across questions, if anything
 
+// The proof searches of the technique table.
+std::optional<TerminationProof> lpo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_lpo(trs, deadline));
+}
+std::optional<TerminationProof> rpo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_lpo(trs, deadline, true));
+}
+std::optional<TerminationProof> kbo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_kbo(trs, deadline));
+}
 std::optional<TerminationProof> dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_dp_proof(trs, deadline, dp_trace, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_dp_proof(trs, deadline, dp_trace, dp_memory));
 }
-
 std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_clamped_dp_proof(trs, deadline)) return *p;
-  return std::nullopt;
+  return as_proof(find_clamped_dp_proof(trs, deadline));
 }
-
 std::optional<TerminationProof> bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_bounded_dp_proof(trs, deadline)) return *p;
-  return std::nullopt;
+  return as_proof(find_bounded_dp_proof(trs, deadline));
 }
-
 std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_matrix_dp_proof(trs, deadline, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_matrix_dp_proof(trs, deadline, dp_memory));
 }
-
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline, false, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_removal_proof(trs, deadline, false, dp_memory));
 }
-
 std::optional<TerminationProof> matrix_removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline, true, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_removal_proof(trs, deadline, true, dp_memory));
 }
 
 // Where a technique of the table runs: on the question's rules, on their uncurried form, or not
@@ -231,10 +222,10 @@ auto search_on_copy(const Trs& trs, const Deadline& deadline, double share, Sear
 void Prover::note(const std::string& technique, Deadline::Clock::time_point start,
                   const char* outcome) {
   if (!trace_ && !statistics_) return;
-  std::chrono::duration<double, std::milli> took = Deadline::Clock::now() - start;
-  if (statistics_) statistics_->record_attempt(technique, outcome, took.count());
+  const double took = milliseconds_since(start);
+  if (statistics_) statistics_->record_attempt(technique, outcome, took);
   if (!trace_) return;
-  *trace_ << "  " << technique << ": " << outcome << " after " << took.count() << " ms\n";
+  *trace_ << "  " << technique << ": " << outcome << " after " << took << " ms\n";
 }
 
 bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,

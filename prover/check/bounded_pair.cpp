@@ -362,18 +362,15 @@ std::string describe_interpretation(const Signature& signature,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
   const LinearInterpretation& parameters = interpretation.parameters;
-  std::string out;
-  for (SymbolId f : shown_or_all(signature, shown)) {
-    if (!out.empty()) out += separator;
+  return describe_symbols(signature, shown, separator, [&](SymbolId f) {
     std::string sum = linear_sum_text(parameters.coefficients[f]);
     std::int64_t c = parameters.constants[f];
     if (sum.empty())
       sum = std::to_string(c);
     else if (c != 0)
       sum += (c < 0 ? " - " : " + ") + std::to_string(c < 0 ? -c : c);
-    out += interpreted_symbol(signature, f) + " = " + sum;
-  }
-  return out;
+    return sum;
+  });
 }
 KORVATH_RESTRICT_FALSE_POSITIVE_END
 

@@ -92,9 +92,7 @@ std::string describe_interpretation(const Signature& signature,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
   const LinearInterpretation& parameters = interpretation.parameters;
-  std::string out;
-  for (SymbolId f : shown_or_all(signature, shown)) {
-    if (!out.empty()) out += separator;
+  return describe_symbols(signature, shown, separator, [&](SymbolId f) {
     std::string sum = linear_sum_text(parameters.coefficients[f]);
     std::int64_t c = parameters.constants[f];
     std::string value;
@@ -104,9 +102,8 @@ std::string describe_interpretation(const Signature& signature,
       value = std::to_string(c);
     else
       value = c == 0 ? sum : std::to_string(c) + " + " + sum;
-    out += interpreted_symbol(signature, f) + " = " + value;
-  }
-  return out;
+    return value;
+  });
 }
 
 }  // namespace Termination

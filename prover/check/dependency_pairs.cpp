@@ -196,9 +196,7 @@ std::vector<Rule> narrowings_at(Trs& trs, const Rule& pair, const Position& p) {
     q.insert(q.begin(), p.begin(), p.end());
     for (const Rule& rule : trs.rules) {
       if (bank.symbol_of(rule.lhs) != bank.symbol_of(redex)) continue;
-      Substitution renaming;
-      TermId l = rename_apart(bank, rule.lhs, renaming);
-      TermId r = rename_apart(bank, rule.rhs, renaming);
+      const auto [l, r] = renamed_apart(bank, rule);
       auto mu = unify(bank, redex, l);
       if (!mu) continue;
       out.push_back(

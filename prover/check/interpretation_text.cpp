@@ -19,13 +19,6 @@ std::string render(const std::vector<std::int64_t>& values, int rows, int column
 
 }  // namespace
 
-std::vector<SymbolId> shown_or_all(const Signature& signature, const std::vector<SymbolId>& shown) {
-  if (!shown.empty()) return shown;
-  std::vector<SymbolId> all;
-  for (SymbolId f = 0; f < signature.size(); ++f) all.push_back(f);
-  return all;
-}
-
 // "..." + std::to_string(...) trips a GCC 12 false positive (see core/restrict_warning.hpp).
 KORVATH_RESTRICT_FALSE_POSITIVE_BEGIN
 std::string interpreted_symbol(const Signature& signature, SymbolId f) {
@@ -51,15 +44,27 @@ std::string linear_sum_text(const std::vector<std::int64_t>& coefficients) {
   return sum;
 }
 
-std::string describe_affine_symbol(const Signature& signature, SymbolId f,
-                                   const std::vector<std::vector<std::int64_t>>& matrices,
-                                   const std::vector<std::int64_t>& constant, int d,
-                                   const std::string& plus,
-                                   const std::function<std::string(std::int64_t)>& entry) {
+std::string describe_symbols(const Signature& signature, const std::vector<SymbolId>& shown,
+                             const std::string& separator,
+                             const std::function<std::string(SymbolId)>& value) {
+  std::vector<SymbolId> all;
+  if (shown.empty())
+    for (SymbolId f = 0; f < signature.size(); ++f) all.push_back(f);
+  std::string out;
+  for (SymbolId f : shown.empty() ? all : shown) {
+    if (!out.empty()) out += separator;
+    out += interpreted_symbol(signature, f) + " = " + value(f);
+  }
+  return out;
+}
+
+std::string affine_text(const std::vector<std::vector<std::int64_t>>& matrices,
+                        const std::vector<std::int64_t>& constant, int d, const std::string& plus,
+                        const std::function<std::string(std::int64_t)>& entry) {
   std::string rhs;
-  for (int i = 0; i < signature.arity(f); ++i)
+  for (std::size_t i = 0; i < matrices.size(); ++i)
     rhs += render(matrices[i], d, d, entry) + "*x" + std::to_string(i + 1) + " " + plus + " ";
-  return interpreted_symbol(signature, f) + " = " + rhs + render(constant, 1, d, entry);
+  return rhs + render(constant, 1, d, entry);
 }
 KORVATH_RESTRICT_FALSE_POSITIVE_END
 

@@ -15,19 +15,20 @@
 
 namespace Termination {
 
-// Returns: shown, or every symbol of signature when shown is empty.
-std::vector<SymbolId> shown_or_all(const Signature& signature, const std::vector<SymbolId>& shown);
+// Returns: "[f](x1,...,xn) = " and value(f) for every symbol f shown (all of them when none is),
+// joined by separator.
+std::string describe_symbols(const Signature& signature, const std::vector<SymbolId>& shown,
+                             const std::string& separator,
+                             const std::function<std::string(SymbolId)>& value);
 // Returns: "[f]" for a constant, "[f](x1,...,xn)" otherwise.
 std::string interpreted_symbol(const Signature& signature, SymbolId f);
 // Returns: the variable part of a linear form, e.g. "x1 + 2*x2" or "-x1 + x3" (terms with
 // coefficient 0 left out; empty when all are 0).
 std::string linear_sum_text(const std::vector<std::int64_t>& coefficients);
-// Returns: "[f](x1..xn) = M1*x1 <plus> ... <plus> c" with matrices row-major d x d and each
-// entry written by entry.
-std::string describe_affine_symbol(const Signature& signature, SymbolId f,
-                                   const std::vector<std::vector<std::int64_t>>& matrices,
-                                   const std::vector<std::int64_t>& constant, int d,
-                                   const std::string& plus,
-                                   const std::function<std::string(std::int64_t)>& entry);
+// Returns: "M1*x1 <plus> ... <plus> c" with matrices row-major d x d and each entry written by
+// entry.
+std::string affine_text(const std::vector<std::vector<std::int64_t>>& matrices,
+                        const std::vector<std::int64_t>& constant, int d, const std::string& plus,
+                        const std::function<std::string(std::int64_t)>& entry);
 
 }  // namespace Termination

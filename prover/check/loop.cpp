@@ -2,17 +2,6 @@
 #include "check/loop.hpp"
 
 namespace Termination {
-namespace {
-
-bool valid_position(const TermBank& bank, TermId t, const Position& p) {
-  for (int i : p) {
-    if (bank.is_variable(t) || i < 0 || i >= static_cast<int>(bank.args(t).size())) return false;
-    t = bank.args(t)[i];
-  }
-  return true;
-}
-
-}  // namespace
 
 TermId rewrite_step(Trs& trs, TermId t, const RewriteStep& step) {
   if (step.rule < 0 || step.rule >= static_cast<int>(trs.rules.size())) return -1;

@@ -74,14 +74,10 @@ std::string describe_interpretation(const Signature& signature,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
   auto entry = [](std::int64_t v) { return std::to_string(v); };
-  std::string out;
-  for (SymbolId f : shown_or_all(signature, shown)) {
-    if (!out.empty()) out += separator;
-    out +=
-        describe_affine_symbol(signature, f, interpretation.matrices[f],
-                               interpretation.constants[f], interpretation.dimension, "+", entry);
-  }
-  return out;
+  return describe_symbols(signature, shown, separator, [&](SymbolId f) {
+    return affine_text(interpretation.matrices[f], interpretation.constants[f],
+                       interpretation.dimension, "+", entry);
+  });
 }
 
 bool matrix_orients(const Trs& trs, const MatrixProof& proof) {

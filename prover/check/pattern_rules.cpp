@@ -14,14 +14,6 @@ constexpr int kLargestPower = 16;
 
 using Chain = std::vector<const Substitution*>;
 
-bool valid_position(const TermBank& bank, TermId t, const Position& p) {
-  for (int i : p) {
-    if (bank.is_variable(t) || i < 0 || i >= static_cast<int>(bank.args(t).size())) return false;
-    t = bank.args(t)[i];
-  }
-  return true;
-}
-
 TermId apply_chain(TermBank& bank, TermId t, const Chain& chain) {
   for (const Substitution* s : chain) t = apply(bank, t, *s);
   return t;

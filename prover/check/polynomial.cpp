@@ -119,9 +119,7 @@ std::string describe_interpretation(const Signature& signature,
                                     const LinearInterpretation& interpretation,
                                     const std::string& separator,
                                     const std::vector<SymbolId>& shown) {
-  std::string out;
-  for (SymbolId f : shown_or_all(signature, shown)) {
-    if (!out.empty()) out += separator;
+  return describe_symbols(signature, shown, separator, [&](SymbolId f) {
     std::string rhs;
     if (interpretation.constants[f] != 0 || signature.arity(f) == 0)
       rhs = std::to_string(interpretation.constants[f]);
@@ -131,9 +129,8 @@ std::string describe_interpretation(const Signature& signature,
       if (!rhs.empty()) rhs += " + ";
       rhs += (a == 1 ? "" : std::to_string(a) + "*") + "x" + std::to_string(i + 1);
     }
-    out += interpreted_symbol(signature, f) + " = " + (rhs.empty() ? "0" : rhs);
-  }
-  return out;
+    return rhs.empty() ? "0" : rhs;
+  });
 }
 
 bool poly_orients(const Trs& trs, const PolyProof& proof) {

@@ -114,4 +114,9 @@ class DeadlineScope {
   const Deadline* previous_;
 };
 
+// Returns: the wall-clock milliseconds since start, for the trace, the statistics and the answers.
+inline double milliseconds_since(Deadline::Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Deadline::Clock::now() - start).count();
+}
+
 }  // namespace Termination

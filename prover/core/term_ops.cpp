@@ -75,6 +75,14 @@ std::vector<Position> all_positions(const TermBank& bank, TermId t) {
   return out;
 }
 
+bool valid_position(const TermBank& bank, TermId t, const Position& p) {
+  for (int i : p) {
+    if (bank.is_variable(t) || i < 0 || i >= static_cast<int>(bank.args(t).size())) return false;
+    t = bank.args(t)[i];
+  }
+  return true;
+}
+
 TermId subterm_at(const TermBank& bank, TermId t, const Position& p) {
   DeadlineScope::poll();
   for (int i : p) t = bank.args(t)[i];
@@ -223,6 +231,12 @@ TermId rename_apart(TermBank& bank, TermId t, Substitution& renaming) {
   for (VarId v : variables_of(bank, t))
     if (!renaming.contains(v)) renaming.emplace(v, bank.variable(bank.fresh_variable()));
   return apply(bank, t, renaming);
+}
+
+Rule renamed_apart(TermBank& bank, const Rule& rule) {
+  Substitution renaming;
+  TermId l = rename_apart(bank, rule.lhs, renaming);
+  return Rule{l, rename_apart(bank, rule.rhs, renaming)};
 }
 
 // Written into one string from an explicit stack of what is still to come (terms, and the

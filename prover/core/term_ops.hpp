@@ -34,6 +34,8 @@ std::vector<Position> function_positions(const TermBank& bank, TermId t);
 std::vector<TermId> function_subterms(const TermBank& bank, TermId t);
 // Returns: every position of t in pre-order.
 std::vector<Position> all_positions(const TermBank& bank, TermId t);
+// Returns: true iff p is a position of t.
+bool valid_position(const TermBank& bank, TermId t, const Position& p);
 // Needs: p a position of t. Returns: the subterm of t at p.
 TermId subterm_at(const TermBank& bank, TermId t, const Position& p);
 // Needs: p a position of t. Returns: t with the subterm at p replaced by u.
@@ -50,6 +52,8 @@ bool unifiable(const TermBank& bank, TermId s, TermId t);
 // Changes: maps each variable of t not yet in renaming to a fresh variable.
 // Returns: t with its variables renamed.
 TermId rename_apart(TermBank& bank, TermId t, Substitution& renaming);
+// Returns: rule with all its variables renamed to fresh ones (a copy to narrow or unify with).
+Rule renamed_apart(TermBank& bank, const Rule& rule);
 // Returns: t in the question syntax, e.g. f(X0,g(a)).
 std::string to_string(const Trs& trs, TermId t);
 // Returns: p as 1-based dotted numbers, "e" for the root.

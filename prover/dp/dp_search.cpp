@@ -17,14 +17,21 @@
 namespace Termination {
 namespace {
 
-std::optional<DpStep> find_reduction_pair(const DpProblem& problem,
-                                          const std::vector<int>& component, const PolyShape& shape,
-                                          const Deadline& deadline) {
+// Returns: the constraints of a reduction pair for the component: its usable rules weakly
+// decreasing (filtered by usability), its pairs weakly and at least one strictly.
+PolyConstraints component_constraints(const DpProblem& problem, const std::vector<int>& component) {
   PolyConstraints constraints;
   for (int i : usable_rules(problem, component)) constraints.weak.push_back(problem.trs.rules[i]);
   for (int p : component) constraints.strict_some.push_back(problem.pairs[p]);
   constraints.filter_usable = true;
-  auto interpretation = find_linear_interpretation(problem.trs, constraints, shape, deadline);
+  return constraints;
+}
+
+std::optional<DpStep> find_reduction_pair(const DpProblem& problem,
+                                          const std::vector<int>& component, const PolyShape& shape,
+                                          const Deadline& deadline) {
+  auto interpretation = find_linear_interpretation(
+      problem.trs, component_constraints(problem, component), shape, deadline);
   if (!interpretation) return std::nullopt;
   // An interpretation with a negative constant is read as clamped at zero.
   const auto& constants = interpretation->constants;
@@ -38,10 +45,8 @@ std::optional<DpStep> find_reduction_pair(const DpProblem& problem,
 std::optional<DpStep> find_filtered_lpo_pair(const DpProblem& problem,
                                              const std::vector<int>& component,
                                              const Deadline& deadline) {
-  std::vector<Rule> weak, pairs;
-  for (int i : usable_rules(problem, component)) weak.push_back(problem.trs.rules[i]);
-  for (int p : component) pairs.push_back(problem.pairs[p]);
-  auto order = find_filtered_lpo(problem.trs, weak, pairs, deadline);
+  PolyConstraints constraints = component_constraints(problem, component);
+  auto order = find_filtered_lpo(problem.trs, constraints.weak, constraints.strict_some, deadline);
   if (!order) return std::nullopt;
   DpStep step{component, FilteredLpoPair{*order}};
   if (!step_removes(problem, step)) return std::nullopt;
@@ -50,11 +55,8 @@ std::optional<DpStep> find_filtered_lpo_pair(const DpProblem& problem,
 
 std::optional<DpStep> find_matrix_pair(const DpProblem& problem, const std::vector<int>& component,
                                        const MatrixShape& shape, const Deadline& deadline) {
-  PolyConstraints constraints;
-  for (int i : usable_rules(problem, component)) constraints.weak.push_back(problem.trs.rules[i]);
-  for (int p : component) constraints.strict_some.push_back(problem.pairs[p]);
-  constraints.filter_usable = true;
-  auto matrix = find_matrix_interpretation(problem.trs, constraints, shape, deadline);
+  auto matrix = find_matrix_interpretation(problem.trs, component_constraints(problem, component),
+                                           shape, deadline);
   if (!matrix) return std::nullopt;
   DpStep step{component, MatrixPair{*matrix}};
   if (!step_removes(problem, step)) return std::nullopt;

@@ -28,8 +28,8 @@ class LoopSearch {
       if (auto w = loop_in(d)) return w;
       if (auto w = loop_ahead(d)) return w;
       if (static_cast<int>(d.steps.size()) >= limits_.max_depth) continue;
-      extend_forward(d);
-      extend_backward(d);
+      extend(d, true);
+      extend(d, false);
     }
     return std::nullopt;
   }
@@ -100,50 +100,35 @@ class LoopSearch {
   std::vector<Rule> renamed_rules() {
     std::vector<Rule> renamed;
     renamed.reserve(trs_.rules.size());
-    for (const Rule& rule : trs_.rules) {
-      Substitution renaming;
-      TermId l = rename_apart(bank_, rule.lhs, renaming);
-      renamed.push_back(Rule{l, rename_apart(bank_, rule.rhs, renaming)});
-    }
+    for (const Rule& rule : trs_.rules) renamed.push_back(renamed_apart(bank_, rule));
     return renamed;
   }
 
-  void extend_forward(const Derivation& d) {
+  // Changes: pushes every derivation that one narrowing step extends d by: forward, a rule
+  // applied to a subterm of its end (unified with the left side); backward, a rule applied in
+  // reverse to a subterm of its start (unified with the right side).
+  void extend(const Derivation& d, bool forward) {
     const std::vector<Rule> rules = renamed_rules();
-    const std::vector<Position> positions = function_positions(bank_, d.end);
-    const std::vector<TermId> subterms = function_subterms(bank_, d.end);
+    const TermId side = forward ? d.end : d.start;
+    const std::vector<Position> positions = function_positions(bank_, side);
+    const std::vector<TermId> subterms = function_subterms(bank_, side);
     for (std::size_t i = 0; i < positions.size(); ++i) {
       deadline_.check();
       const Position& q = positions[i];
       for (int j = 0; j < static_cast<int>(rules.size()); ++j) {
         const auto [l, r] = rules[j];
-        if (!unifiable(bank_, subterms[i], l)) continue;
-        auto theta = unify(bank_, subterms[i], l);
+        const TermId from = forward ? l : r, to = forward ? r : l;
+        if (!unifiable(bank_, subterms[i], from)) continue;
+        auto theta = unify(bank_, subterms[i], from);
         if (!theta) continue;
-        Derivation next{apply(bank_, d.start, *theta),
-                        apply(bank_, replace_at(bank_, d.end, q, r), *theta), d.steps};
-        next.steps.push_back(RewriteStep{q, j, {}});
-        push(std::move(next));
-      }
-    }
-  }
-
-  void extend_backward(const Derivation& d) {
-    const std::vector<Rule> rules = renamed_rules();
-    const std::vector<Position> positions = function_positions(bank_, d.start);
-    const std::vector<TermId> subterms = function_subterms(bank_, d.start);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      deadline_.check();
-      const Position& q = positions[i];
-      for (int j = 0; j < static_cast<int>(rules.size()); ++j) {
-        const auto [l, r] = rules[j];
-        if (!unifiable(bank_, subterms[i], r)) continue;
-        auto theta = unify(bank_, subterms[i], r);
-        if (!theta) continue;
-        Derivation next{apply(bank_, replace_at(bank_, d.start, q, l), *theta),
-                        apply(bank_, d.end, *theta),
-                        {RewriteStep{q, j, {}}}};
+        auto image = [&](TermId t, bool narrowed) {
+          return apply(bank_, narrowed ? replace_at(bank_, t, q, to) : t, *theta);
+        };
+        Derivation next{image(d.start, !forward), image(d.end, forward), {}};
+        const RewriteStep step{q, j, {}};
+        if (!forward) next.steps.push_back(step);
         next.steps.insert(next.steps.end(), d.steps.begin(), d.steps.end());
+        if (forward) next.steps.push_back(step);
         push(std::move(next));
       }
     }

@@ -70,11 +70,7 @@ class NonLoopSearch {
     return s;
   }
 
-  Rule renamed(int i) {
-    Substitution renaming;
-    TermId l = rename_apart(bank_, trs_.rules[i].lhs, renaming);
-    return Rule{l, rename_apart(bank_, trs_.rules[i].rhs, renaming)};
-  }
+  Rule renamed(int i) { return renamed_apart(bank_, trs_.rules[i]); }
 
   // Returns: a position and rule of an innermost redex of t, or nothing for a normal form.
   std::optional<std::pair<Position, int>> innermost_redex(TermId t) {
