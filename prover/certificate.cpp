@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "kbo_search.hpp"
-#include "lpo_search.hpp"
+#include "sat/kbo_search.hpp"
+#include "sat/lpo_search.hpp"
 
 namespace Termination {
 namespace {

@@ -18,9 +18,9 @@
 #include <optional>
 #include <string>
 
-#include "deadline.hpp"
-#include "proof.hpp"
-#include "trs.hpp"
+#include "check/proof.hpp"
+#include "core/deadline.hpp"
+#include "core/trs.hpp"
 #include "verdict.hpp"
 
 namespace Termination {

@@ -1,15 +1,15 @@
 // Reading questions and writing answers for the three modes (see protocol.hpp).
 #include "protocol.hpp"
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "certificate.hpp"
-#include "large_stack.hpp"
-#include "parser.hpp"
+#include "core/deadline.hpp"
+#include "core/large_stack.hpp"
+#include "core/parser.hpp"
 #include "prover.hpp"
 #include "statistics.hpp"
 
@@ -84,7 +84,7 @@ class Session {
   // terms are walked recursively in many places, so the question is read and decided on a large
   // stack.
   Answer answer(const std::string& text) {
-    auto start = std::chrono::steady_clock::now();
+    auto start = Deadline::Clock::now();
     Deadline deadline(options_.timeout_ms);
     Answer a;
     run_on_large_stack([&] {
@@ -93,12 +93,12 @@ class Session {
       a = options_.certificate ? certifier_.decide(trs, deadline) : prover_.decide(trs, deadline);
       if (trs.innermost) a = innermost_answer(std::move(a));
     });
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-    if (options_.statistics) statistics_.record_answer(a, took.count());
+    const double took = milliseconds_since(start);
+    if (options_.statistics) statistics_.record_answer(a, took);
     if (log_.is_open()) {
       log_ << text << (text.empty() || text.back() == '\n' ? "" : "\n")
            << ".\nanswer: " << verdict_token(a.verdict) << ' ' << a.technique << ' '
-           << milliseconds_text(took.count()) << std::endl;
+           << milliseconds_text(took) << std::endl;
     }
     return a;
   }
@@ -131,7 +131,7 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
       question += line + '\n';
       continue;
     }
-    auto start = std::chrono::steady_clock::now();
+    auto start = Deadline::Clock::now();
     Answer a;
     try {
       a = session.answer(question);
@@ -139,10 +139,9 @@ int run_persistent(std::istream& in, std::ostream& out, std::ostream& err, const
       err << "korvath-termination: malformed question: " << e.what() << '\n';
       return 2;
     }
-    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     out << verdict_word(a.verdict) << '\n'
         << one_line(a.summary) << '\n'
-        << milliseconds_text(took.count()) << std::endl;
+        << milliseconds_text(milliseconds_since(start)) << std::endl;
     question.clear();
   }
   return 0;

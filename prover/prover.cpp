@@ -6,12 +6,14 @@
 #include <string_view>
 #include <tuple>
 
-#include "dp_search.hpp"
-#include "kbo_search.hpp"
-#include "loop_search.hpp"
-#include "lpo_search.hpp"
-#include "nonloop_search.hpp"
-#include "syntactic.hpp"
+#include "check/uncurry_check.hpp"
+#include "dp/dp_search.hpp"
+#include "dp/removal_search.hpp"
+#include "loops/loop_search.hpp"
+#include "loops/nonloop_search.hpp"
+#include "loops/syntactic.hpp"
+#include "sat/kbo_search.hpp"
+#include "sat/lpo_search.hpp"
 #include "uncurry.hpp"
 
 namespace Termination {
@@ -73,52 +75,43 @@ Answer no_answer(Trs& trs, const LoopWitness& witness, const std::string& techni
                 describe_loop(trs, witness)};
 }
 
-std::optional<TerminationProof> lpo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_lpo(trs, deadline)) return *p;
-  return std::nullopt;
-}
-
-std::optional<TerminationProof> rpo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_lpo(trs, deadline, true)) return *p;
-  return std::nullopt;
-}
-
-std::optional<TerminationProof> kbo_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_kbo(trs, deadline)) return *p;
+// Returns: what a search found, as a termination proof.
+template <class Found>
+std::optional<TerminationProof> as_proof(std::optional<Found> found) {
+  if (found) return TerminationProof{std::move(*found)};
   return std::nullopt;
 }
 
 std::ostream* dp_trace = nullptr;  // where the dependency-pair search reports, if anywhere
 DpMemory* dp_memory = nullptr;     // what it learns across questions, if anything
 
+// The proof searches of the technique table.
+std::optional<TerminationProof> lpo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_lpo(trs, deadline));
+}
+std::optional<TerminationProof> rpo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_lpo(trs, deadline, true));
+}
+std::optional<TerminationProof> kbo_proof(const Trs& trs, const Deadline& deadline) {
+  return as_proof(find_kbo(trs, deadline));
+}
 std::optional<TerminationProof> dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_dp_proof(trs, deadline, dp_trace, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_dp_proof(trs, deadline, dp_trace, dp_memory));
 }
-
 std::optional<TerminationProof> clamped_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_clamped_dp_proof(trs, deadline)) return *p;
-  return std::nullopt;
+  return as_proof(find_clamped_dp_proof(trs, deadline));
 }
-
 std::optional<TerminationProof> bounded_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_bounded_dp_proof(trs, deadline)) return *p;
-  return std::nullopt;
+  return as_proof(find_bounded_dp_proof(trs, deadline));
 }
-
 std::optional<TerminationProof> matrix_dp_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_matrix_dp_proof(trs, deadline, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_matrix_dp_proof(trs, deadline, dp_memory));
 }
-
 std::optional<TerminationProof> removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline, false, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_removal_proof(trs, deadline, false, dp_memory));
 }
-
 std::optional<TerminationProof> matrix_removal_proof(const Trs& trs, const Deadline& deadline) {
-  if (auto p = find_removal_proof(trs, deadline, true, dp_memory)) return *p;
-  return std::nullopt;
+  return as_proof(find_removal_proof(trs, deadline, true, dp_memory));
 }
 
 // Where a technique of the table runs: on the question's rules, on their uncurried form, or not
@@ -145,14 +138,14 @@ struct Technique {
 // for. Direct linear and matrix interpretations are not in the table: no question of the streams
 // or problem of the sample needs them, while every question that nothing settles paid their
 // shares; the dependency pairs and rule removal use such interpretations themselves. Last come
-// dependency pairs whose linear pairs may have negative constants (clamped_linear.hpp): slower
-// to search than the natural ones, they cost the dependency pairs' share problems that need a
-// matrix step when they run among them, and are rarely needed. Then dependency pairs with
-// bounded pairs (bounded_pair.hpp) for counting loops guarded by a condition, on systems whose
-// rules do not overlap: a few milliseconds where they apply, nothing where rules overlap. After
-// them the dependency pairs once more with only the subterm criterion, a linear pair and a 2x2
-// matrix pair on each component: the matrix search often needs more time than is left to it
-// among the processors.
+// dependency pairs whose linear pairs may have negative constants (check/clamped_linear.hpp):
+// slower to search than the natural ones, they cost the dependency pairs' share problems that need
+// a matrix step when they run among them, and are rarely needed. Then dependency pairs with bounded
+// pairs (check/bounded_pair.hpp) for counting loops guarded by a condition, on systems whose rules
+// do not overlap: a few milliseconds where they apply, nothing where rules overlap. After them the
+// dependency pairs once more with only the subterm criterion, a linear pair and a 2x2 matrix pair
+// on each component: the matrix search often needs more time than is left to it among the
+// processors.
 //
 // On an applicative system the orderings see the arities only on the uncurried form
 // (uncurry.hpp), whose derivation the checker repeats before it looks at the proof. Of the
@@ -229,15 +222,15 @@ auto search_on_copy(const Trs& trs, const Deadline& deadline, double share, Sear
 void Prover::note(const std::string& technique, Deadline::Clock::time_point start,
                   const char* outcome) {
   if (!trace_ && !statistics_) return;
-  std::chrono::duration<double, std::milli> took = Deadline::Clock::now() - start;
-  if (statistics_) statistics_->record_attempt(technique, outcome, took.count());
+  const double took = milliseconds_since(start);
+  if (statistics_) statistics_->record_attempt(technique, outcome, took);
   if (!trace_) return;
-  *trace_ << "  " << technique << ": " << outcome << " after " << took.count() << " ms\n";
+  *trace_ << "  " << technique << ": " << outcome << " after " << took << " ms\n";
 }
 
 bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
                     const std::string& technique) {
-  if (!check_proof(trs, proof)) {
+  if (!check_proof(trs, proof).accepted()) {
     ++rejections_;
     return false;
   }
@@ -248,7 +241,7 @@ bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
 bool Prover::try_cache(Trs& trs, Answer& answer) {
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     auto proof = rebind(*it, trs.signature);
-    if (!proof || !check_proof(trs, *proof)) continue;
+    if (!proof || !check_proof(trs, *proof).accepted()) continue;
     answer = yes_answer(trs, *proof, "cache", readable_proofs_);
     answer.summary = "earlier proof re-checked: " + answer.summary;
     cache_.erase(it);
@@ -285,7 +278,7 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   Answer answer;
   if (trs.rules.empty())
     return Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
-  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness))
+  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness).accepted())
     return no_answer(trs, *witness, "syntactic");
   if (try_remembered_loop(trs, answer)) return answer;
   auto cache_start = Deadline::Clock::now();
@@ -381,7 +374,7 @@ bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t
   std::string name = uncurried_name(technique.name);
   auto proof = run(system, deadline, share, name, technique.finder);
   if (!proof) return false;
-  if (!check_uncurrying(trs, uncurrying) || !check_proof(system, *proof)) {
+  if (!check_uncurrying(trs, uncurrying).accepted() || !check_proof(system, *proof).accepted()) {
     ++rejections_;
     return false;
   }
@@ -403,7 +396,7 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
   });
   note(technique.name, start, loop ? "found" : "failed");
   if (!loop) return false;
-  if (!check_loop(scratch, *loop)) {
+  if (!check_loop(scratch, *loop).accepted()) {
     ++rejections_;
     return false;
   }
@@ -421,7 +414,7 @@ bool Prover::disprove_without_loop(Trs& trs, const Deadline& deadline, double sh
                      [](Trs& copy, const Deadline& limit) { return find_nonloop(copy, limit); });
   note(technique.name, start, proof ? "found" : "failed");
   if (!proof) return false;
-  if (!check_nonloop(scratch, *proof)) {
+  if (!check_nonloop(scratch, *proof).accepted()) {
     ++rejections_;
     return false;
   }

@@ -28,13 +28,13 @@
 #include <string>
 #include <unordered_set>
 
-#include "deadline.hpp"
-#include "dp_memory.hpp"
-#include "loop_memory.hpp"
-#include "loop_search.hpp"
-#include "proof.hpp"
+#include "check/proof.hpp"
+#include "core/deadline.hpp"
+#include "core/trs.hpp"
+#include "dp/dp_memory.hpp"
+#include "loops/loop_memory.hpp"
+#include "loops/loop_search.hpp"
 #include "statistics.hpp"
-#include "trs.hpp"
 #include "uncurry.hpp"
 #include "verdict.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "term_ops.hpp"
+#include "core/term_ops.hpp"
 
 namespace Termination {
 namespace {

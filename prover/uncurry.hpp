@@ -19,33 +19,20 @@
 // original maps to at least one step of the uncurried system on uncurried terms, after the
 // uncurrying rules normalise the partial applications created by substitution.
 //
-// check_uncurrying re-derives the system independently (uncurry_check.cpp) and requires every
+// check_uncurrying re-derives the system independently (check/uncurry_check.hpp) and requires every
 // rule it expects to be among the claimed rules, so that a proof about the claimed system is a
 // proof about the original.
 #pragma once
 
-#include <memory>
 #include <optional>
-#include <vector>
 
-#include "trs.hpp"
+#include "check/uncurrying.hpp"
+#include "core/trs.hpp"
 
 namespace Termination {
-
-struct Uncurrying {
-  SymbolId application = -1;  // the application symbol of the original signature
-  // curried[f][n]: the symbol of the uncurried signature standing for constant f applied to n
-  // arguments (0 <= n <= aa(f)); empty for the application symbol.
-  std::vector<std::vector<SymbolId>> curried;
-  SymbolId uncurried_application = -1;  // the application symbol of the uncurried signature
-  std::shared_ptr<Trs> system;          // the uncurried system
-};
 
 // Returns: the uncurried system of trs, or nothing when trs is not applicative, not left head
 // variable free, has no application in any rule, or holds terms too deep to transform.
 std::optional<Uncurrying> uncurry(const Trs& trs);
-// Returns: true iff trs is applicative with the claimed application symbol and every rule of
-// its uncurried system, re-derived here, is a rule of claimed.system up to variable renaming.
-bool check_uncurrying(const Trs& trs, const Uncurrying& claimed);
 
 }  // namespace Termination

@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "parser.hpp"
-#include "term_ops.hpp"
-#include "trs.hpp"
+#include "core/parser.hpp"
+#include "core/term_ops.hpp"
+#include "core/trs.hpp"
 
 namespace {
 

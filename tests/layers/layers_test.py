@@ -7,6 +7,13 @@ Each layer's library (its CMakeLists.txt) links only libraries of the layers bel
 termination prover (prover/) shares nothing with korvath: neither side includes the other's
 headers.
 
+Inside prover/ the folders are ordered too, bottom to top: core < check < sat < dp, loops < the
+program at the top of prover/.  A file includes headers of its own folder and of the folders
+below, naming the folder; dp/ and loops/ stand side by side and do not include each other.
+check/ is the trusted base: it includes neither search code nor the solver, and only sat/
+includes the solver.  Within prover/ no include runs back up: taking a header and its source as
+one module, the modules' includes have no cycle.
+
 Usage: layers_test.py SOURCE_DIR
 """
 import os
@@ -22,6 +29,18 @@ ALLOWED["terms"] = set()
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 LINK = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
+
+# The prover's folders, each with those it may include besides itself ("" is prover/ itself).
+PROVER_BELOW = {
+    "core": set(),
+    "check": {"core"},
+    "sat": {"core", "check"},
+    "dp": {"core", "check", "sat"},
+    "loops": {"core", "check", "sat"},
+    "": {"core", "check", "sat", "dp", "loops"},
+}
+SEARCH_FOLDERS = {"sat", "dp", "loops", ""}
+SOLVER = re.compile(r'^\s*#\s*include\s+[<"]cadical', re.M)
 
 SOURCE_DIR = None
 
@@ -40,6 +59,47 @@ def includes(path):
 
 def top_directory(include):
     return include.split("/")[0] if "/" in include else None
+
+
+def prover_folder(path):
+    """The prover folder of a file: its directory relative to prover/, "" at the top."""
+    return os.path.dirname(os.path.relpath(path, os.path.join(SOURCE_DIR, "prover")))
+
+
+def prover_includes():
+    """Yields (file relative to prover/, include) for every quoted include of the prover."""
+    for path in sources("prover"):
+        for include in includes(path):
+            yield os.path.relpath(path, os.path.join(SOURCE_DIR, "prover")), include
+
+
+def module_of(name):
+    return os.path.splitext(name)[0]
+
+
+def find_cycle(edges):
+    """A cycle of the directed graph edges (node -> set of nodes) as a list, or None."""
+    state = {}
+    for start in sorted(edges):
+        if start in state:
+            continue
+        stack = [(start, iter(sorted(edges[start])))]
+        path = [start]
+        state[start] = "open"
+        while stack:
+            node, successors = stack[-1]
+            following = next(successors, None)
+            if following is None:
+                state[node] = "done"
+                stack.pop()
+                path.pop()
+            elif state.get(following) == "open":
+                return path[path.index(following):] + [following]
+            elif following not in state:
+                state[following] = "open"
+                path.append(following)
+                stack.append((following, iter(sorted(edges.get(following, ())))))
+    return None
 
 
 class Layers(unittest.TestCase):
@@ -74,6 +134,39 @@ class Layers(unittest.TestCase):
                 for include in includes(path):
                     with self.subTest(file=os.path.relpath(path, SOURCE_DIR), include=include):
                         self.assertNotEqual(top_directory(include), "prover")
+
+
+    def test_the_prover_folders_include_only_themselves_and_those_below(self):
+        prover = os.path.join(SOURCE_DIR, "prover")
+        for name, include in prover_includes():
+            folder = os.path.dirname(name)
+            used = os.path.dirname(include)
+            with self.subTest(file=name, include=include):
+                self.assertIn(folder, PROVER_BELOW, "a folder of the prover has its place")
+                self.assertTrue(os.path.isfile(os.path.join(prover, include)),
+                                "an include names the header's folder inside prover/")
+                self.assertTrue(used == folder or used in PROVER_BELOW[folder],
+                                f"prover/{folder} may not include prover/{used}")
+
+    def test_the_checker_includes_no_search_and_only_sat_the_solver(self):
+        for path in sources("prover"):
+            folder = prover_folder(path)
+            with open(path, encoding="utf-8") as f:
+                uses_solver = SOLVER.search(f.read()) is not None
+            with self.subTest(file=os.path.relpath(path, SOURCE_DIR)):
+                self.assertFalse(uses_solver and folder != "sat", "only sat/ includes the solver")
+                if folder == "check":
+                    used = {os.path.dirname(include) for include in includes(path)}
+                    self.assertEqual(used & SEARCH_FOLDERS, set(), "check/ includes no search")
+
+    def test_no_include_runs_back_up_inside_the_prover(self):
+        edges = {}
+        for name, include in prover_includes():
+            source, target = module_of(name), module_of(include)
+            edges.setdefault(source, set())
+            if target != source:
+                edges[source].add(target)
+        self.assertIsNone(find_cycle(edges))
 
 
 if __name__ == "__main__":

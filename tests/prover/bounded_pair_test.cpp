@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <map>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_search.hpp"
 
 namespace Termination {
 namespace {
@@ -54,7 +54,7 @@ TEST(BoundedPairs, CountingLoopIsProvedAndChecked) {
     auto proof = find_bounded_dp_proof(trs, Deadline(5000));
     ASSERT_TRUE(proof) << text;
     EXPECT_TRUE(has_bounded_step(*proof));
-    EXPECT_TRUE(check_dp_proof(trs, *proof));
+    EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
   }
 }
 
@@ -77,7 +77,7 @@ TEST(BoundedPairs, GoTogetherWithNarrowedPairs) {
   EXPECT_TRUE(std::any_of(proof->steps.begin(), proof->steps.end(), [](const DpStep& step) {
     return std::holds_alternative<NarrowedCall>(step.technique);
   }));
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
 }
 
 // The measure y - x of the counting loop, for pairs 2 (int# -> if#) and 4 (if#(true) -> int#).
@@ -92,7 +92,7 @@ TEST(BoundedPairs, CheckerNeedsTheConditionToBoundTheMeasure) {
   for (DpStep& step : proof->steps)
     if (std::holds_alternative<BoundedPair>(step.technique))
       step = bounded_step(trs, step.component, kDistance);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
 
   // With le true everywhere the loop runs for ever: int(0,0) -> if(true,0,0) ->
   // cons(0,int(s(0),0)).
@@ -104,7 +104,7 @@ TEST(BoundedPairs, CheckerNeedsTheConditionToBoundTheMeasure) {
   auto components = cyclic_components(problem, {0, 1, 2});
   ASSERT_EQ(components.size(), 1u);
   DpProof forged{false, {bounded_step(always, components[0], kDistance)}};
-  EXPECT_FALSE(check_dp_proof(always, forged));
+  EXPECT_FALSE(check_dp_proof(always, forged).accepted());
 }
 
 // f(0,1,g(0,1)) -> f(g(0,1),g(0,1),g(0,1)) ->* f(0,1,g(0,1)) does not terminate, but every
@@ -114,9 +114,9 @@ TEST(BoundedPairs, OverlappingRulesNeedFullRewriting) {
   Trs full = parse_problem(std::string("(VAR x y)\n") + kRules);
   EXPECT_FALSE(find_bounded_dp_proof(full, Deadline(5000)));
   DpStep step = bounded_step(full, {0}, {{"1", {1}}, {"f#", {0, -1, 1, 0}}});
-  EXPECT_FALSE(check_dp_proof(full, DpProof{false, {step}}));
+  EXPECT_FALSE(check_dp_proof(full, DpProof{false, {step}}).accepted());
   Trs innermost = parse_problem(std::string("(VAR x y)\n(STRATEGY INNERMOST)\n") + kRules);
-  EXPECT_TRUE(check_dp_proof(innermost, DpProof{false, {step}}));
+  EXPECT_TRUE(check_dp_proof(innermost, DpProof{false, {step}}).accepted());
 }
 
 }  // namespace

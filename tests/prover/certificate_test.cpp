@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "parser.hpp"
+#include "core/parser.hpp"
 #include "protocol.hpp"
 
 namespace Termination {

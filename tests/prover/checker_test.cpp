@@ -1,13 +1,13 @@
 // The dependency-pair checker: genuine proofs pass, doctored ones fail.
 #include <gtest/gtest.h>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "overloaded.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
-#include "size_change.hpp"
-#include "term_ops.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/overloaded.hpp"
+#include "core/parser.hpp"
+#include "core/term_ops.hpp"
+#include "dp/dp_search.hpp"
+#include "dp/size_change.hpp"
 
 namespace Termination {
 namespace {
@@ -77,15 +77,15 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
   Trs trs = parse_problem(kMinusQuot);
   auto proof = find_dp_proof(trs, Deadline(5000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}).accepted());
 
   DpProof missing_step = *proof;
   missing_step.steps.pop_back();
-  EXPECT_FALSE(check_dp_proof(trs, missing_step));
+  EXPECT_FALSE(check_dp_proof(trs, missing_step).accepted());
 
   DpProof no_steps;
-  EXPECT_FALSE(check_dp_proof(trs, no_steps));
+  EXPECT_FALSE(check_dp_proof(trs, no_steps).accepted());
 
   for (std::size_t i = 0; i < proof->steps.size(); ++i) {
     DpProof doctored = *proof;
@@ -115,7 +115,7 @@ TEST(DependencyPairs, CheckerAcceptsFoundProofsAndRejectsDoctoredOnes) {
                    [](NarrowedCall& call) { call.argument = -1; },
                },
                doctored.steps[i].technique);
-    EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i;
+    EXPECT_FALSE(check_dp_proof(trs, doctored).accepted()) << "step " << i;
   }
 }
 
@@ -124,7 +124,7 @@ TEST(DependencyPairs, CheckerRejectsProofsOfOtherSystems) {
   auto proof = find_dp_proof(terminating, Deadline(5000));
   ASSERT_TRUE(proof);
   Trs looping = parse_problem("(VAR x y)\n(RULES \nminus(s(x),s(y)) -> minus(s(x),s(y)))");
-  EXPECT_FALSE(check_dp_proof(looping, *proof));
+  EXPECT_FALSE(check_dp_proof(looping, *proof).accepted());
 }
 
 std::vector<std::string> rendered_pairs(const DpProblem& problem) {
@@ -147,10 +147,10 @@ TEST(DependencyPairs, NarrowingReplacesAPairByItsNarrowings) {
   auto step = find_subterm_criterion(make_dp_problem(trs, true), {0}, Deadline(5000));
   ASSERT_TRUE(step);
   DpProof proof{true, {*step}};
-  EXPECT_TRUE(check_dp_proof(trs, proof));
+  EXPECT_TRUE(check_dp_proof(trs, proof).accepted());
   DpProof not_narrowed = proof;
   not_narrowed.narrowed = false;
-  EXPECT_FALSE(check_dp_proof(trs, not_narrowed));
+  EXPECT_FALSE(check_dp_proof(trs, not_narrowed).accepted());
 }
 
 TEST(DependencyPairs, NoNarrowingOfRightSidesThatUnifyWithALeftSide) {
@@ -188,10 +188,10 @@ TEST(DependencyPairs, NarrowingRenamesRepeatedVariablesApart) {
   auto proof = find_dp_proof(quot, Deadline(5000));
   ASSERT_TRUE(proof);
   EXPECT_TRUE(proof->narrowed);
-  EXPECT_TRUE(check_dp_proof(quot, *proof));
+  EXPECT_TRUE(check_dp_proof(quot, *proof).accepted());
   DpProof not_narrowed = *proof;
   not_narrowed.narrowed = false;
-  EXPECT_FALSE(check_dp_proof(quot, not_narrowed));
+  EXPECT_FALSE(check_dp_proof(quot, not_narrowed).accepted());
 }
 
 TEST(SizeChange, SettlesComponentsTheSubtermCriterionCannot) {
@@ -232,9 +232,9 @@ TEST(SizeChange, ProofsAreCheckedAndDoctoredOnesRefused) {
   ASSERT_TRUE(proof);
   ASSERT_EQ(proof->steps.size(), 1u);
   ASSERT_TRUE(std::holds_alternative<SizeChange>(proof->steps[0].technique));
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}).accepted());
   Trs swapped_back = parse_problem("(VAR x y)\n(RULES \np(s(x),y) -> p(y,s(x)))");
-  EXPECT_FALSE(check_dp_proof(swapped_back, *proof));
+  EXPECT_FALSE(check_dp_proof(swapped_back, *proof).accepted());
 }
 
 }  // namespace

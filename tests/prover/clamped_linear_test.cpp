@@ -1,15 +1,15 @@
 // Linear interpretations with negative constants clamped at zero: the bracketing check by hand
 // (including comparisons that hold without the clamp and fail with it), a dependency-pair
 // component that only they settle, and doctored parameters that the checker refuses.
-#include "clamped_linear.hpp"
+#include "check/clamped_linear.hpp"
 
 #include <gtest/gtest.h>
 
-#include "dependency_pairs.hpp"
-#include "dp_proof.hpp"
-#include "dp_search.hpp"
-#include "parser.hpp"
-#include "poly_search.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/dp_proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_search.hpp"
+#include "sat/poly_search.hpp"
 
 namespace Termination {
 namespace {
@@ -108,7 +108,7 @@ TEST(ClampedLinear, DependencyPairProofIsChecked) {
   Trs trs = parse_problem(kPredecessor);
   auto proof = find_clamped_dp_proof(trs, Deadline(5000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
 }
 
 }  // namespace

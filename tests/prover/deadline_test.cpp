@@ -1,7 +1,7 @@
 // Work that outlives its deadline: formulas fold to constants and refuse to be solved, the term
 // bank ends term work with TimeUp, and large-stack runs pass results and failures back, all on one
 // worker thread.
-#include "deadline.hpp"
+#include "core/deadline.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <functional>
 #include <thread>
 
-#include "formula.hpp"
-#include "large_stack.hpp"
-#include "term.hpp"
+#include "core/large_stack.hpp"
+#include "core/term.hpp"
+#include "sat/formula.hpp"
 
 namespace Termination {
 namespace {

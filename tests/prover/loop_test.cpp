@@ -1,10 +1,10 @@
 // Loop witnesses: syntactic ones, found ones, and the replay check that guards every NO.
 #include <gtest/gtest.h>
 
-#include "deadline.hpp"
-#include "loop_search.hpp"
-#include "parser.hpp"
-#include "syntactic.hpp"
+#include "core/deadline.hpp"
+#include "core/parser.hpp"
+#include "loops/loop_search.hpp"
+#include "loops/syntactic.hpp"
 
 namespace Termination {
 namespace {
@@ -22,7 +22,7 @@ TEST(Loops, SyntacticLoopsAreFoundAndReplay) {
     Trs trs = parse_problem(text);
     auto witness = find_syntactic_loop(trs);
     ASSERT_TRUE(witness);
-    EXPECT_TRUE(check_loop(trs, *witness));
+    EXPECT_TRUE(check_loop(trs, *witness).accepted());
   }
   Trs fine = parse_problem("(VAR x)\n(RULES \nf(x) -> x)");
   EXPECT_FALSE(find_syntactic_loop(fine));
@@ -43,7 +43,7 @@ TEST(Loops, NarrowingFindsLoopsThatReplay) {
     Trs trs = parse_problem(text);
     auto witness = find_loop(trs, Deadline(5000), LoopSearchLimits::thorough());
     ASSERT_TRUE(witness);
-    EXPECT_TRUE(check_loop(trs, *witness));
+    EXPECT_TRUE(check_loop(trs, *witness).accepted());
   }
 }
 
@@ -51,7 +51,7 @@ TEST(Loops, NarrowingFindsLoopsThatReplay) {
 std::optional<LoopWitness> replayed_loop(Trs& trs, const LoopSearchLimits& limits) {
   auto witness = find_loop(trs, Deadline(60000), limits);
   if (witness) {
-    EXPECT_TRUE(check_loop(trs, *witness));
+    EXPECT_TRUE(check_loop(trs, *witness).accepted());
   }
   return witness;
 }
@@ -83,31 +83,41 @@ TEST(Loops, LongLoopsOfWordSystemsReplayAndRefuseAStepLess) {
   ASSERT_TRUE(witness);
   LoopWitness a_step_less = *witness;
   a_step_less.steps.pop_back();
-  EXPECT_FALSE(check_loop(trs, a_step_less));
+  EXPECT_FALSE(check_loop(trs, a_step_less).accepted());
 }
 
 TEST(Loops, ReplayRejectsTamperedWitnesses) {
   Trs trs = parse_problem("(VAR x)\n(RULES \nf(a) -> f(b)\nb -> a\nc -> d)");
   TermId fa = trs.rules[0].lhs;
   LoopWitness good{fa, {RewriteStep{{}, 0, {}}, RewriteStep{{0}, 1, {}}}, {}};
-  ASSERT_TRUE(check_loop(trs, good));
+  ASSERT_TRUE(check_loop(trs, good).accepted());
   LoopWitness wrong_rule = good;
   wrong_rule.steps[1].rule = 2;
-  EXPECT_FALSE(check_loop(trs, wrong_rule));
   LoopWitness wrong_position = good;
   wrong_position.steps[1].position = {1};
-  EXPECT_FALSE(check_loop(trs, wrong_position));
   LoopWitness too_short = good;
   too_short.steps.pop_back();  // ends in f(b), not an instance of f(a)
-  EXPECT_FALSE(check_loop(trs, too_short));
   LoopWitness no_steps{fa, {}, {}};
-  EXPECT_FALSE(check_loop(trs, no_steps));
   LoopWitness bad_context = good;
   bad_context.context = {0};
-  EXPECT_FALSE(check_loop(trs, bad_context));
+  LoopWitness no_context = good;
+  no_context.context = {0, 0};
   LoopWitness out_of_range = good;
   out_of_range.steps[0].rule = 7;
-  EXPECT_FALSE(check_loop(trs, out_of_range));
+  const std::pair<const LoopWitness*, const char*> refused[] = {
+      {&wrong_rule, "step 2 does not apply"},
+      {&wrong_position, "step 2 does not apply"},
+      {&too_short, "the subterm at e is no instance of the start term"},
+      {&no_steps, "the loop has no steps"},
+      {&bad_context, "the subterm at 1 is no instance of the start term"},
+      {&no_context, "the last term has no position 1.1"},
+      {&out_of_range, "step 1 does not apply"},
+  };
+  for (const auto& [witness, reason] : refused) {
+    CheckResult result = check_loop(trs, *witness);
+    EXPECT_FALSE(result.accepted()) << reason;
+    EXPECT_EQ(result.reason(), reason);
+  }
 }
 
 TEST(Loops, TerminatingSystemsHaveNoLoop) {

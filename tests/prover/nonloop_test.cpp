@@ -1,9 +1,9 @@
 // Non-looping non-termination: pattern-rule proofs, their replay, and the search.
 #include <gtest/gtest.h>
 
-#include "deadline.hpp"
-#include "nonloop_search.hpp"
-#include "parser.hpp"
+#include "core/deadline.hpp"
+#include "core/parser.hpp"
+#include "loops/nonloop_search.hpp"
 
 namespace Termination {
 namespace {
@@ -48,14 +48,14 @@ TEST(NonLoop, FindsProofsThatReplay) {
     SCOPED_TRACE(text);
     Trs trs = parse_problem(text);
     NonLoopWitness witness = found(trs);
-    EXPECT_TRUE(check_nonloop(trs, witness));
+    EXPECT_TRUE(check_nonloop(trs, witness).accepted());
     EXPECT_NE(describe_nonloop(trs, witness).find("P1:"), std::string::npos);
   }
 }
 
 // Expects each of a few changes to an accepted proof to be refused.
 void expect_tampered_refused(Trs& trs, const NonLoopWitness& witness) {
-  ASSERT_TRUE(check_nonloop(trs, witness));
+  ASSERT_TRUE(check_nonloop(trs, witness).accepted());
   const TermId other = trs.bank.apply(trs.signature.add("other", 0), {});
   std::vector<NonLoopWitness> tampered;
   for (std::size_t i = 0; i < witness.steps.size(); ++i) {
@@ -78,7 +78,7 @@ void expect_tampered_refused(Trs& trs, const NonLoopWitness& witness) {
   tampered.push_back(w);
   for (std::size_t i = 0; i < tampered.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_FALSE(check_nonloop(trs, tampered[i]));
+    EXPECT_FALSE(check_nonloop(trs, tampered[i]).accepted());
   }
 }
 

@@ -1,10 +1,10 @@
 // The ordering searches (LPO, KBO, linear interpretations) and their direct checkers.
 #include <gtest/gtest.h>
 
-#include "kbo_search.hpp"
-#include "lpo_search.hpp"
-#include "parser.hpp"
-#include "poly_search.hpp"
+#include "core/parser.hpp"
+#include "sat/kbo_search.hpp"
+#include "sat/lpo_search.hpp"
+#include "sat/poly_search.hpp"
 
 namespace Termination {
 namespace {

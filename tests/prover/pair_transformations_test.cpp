@@ -2,10 +2,10 @@
 // doctored ones and steps whose conditions fail are refused.
 #include <gtest/gtest.h>
 
-#include "dependency_pairs.hpp"
-#include "dp_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_search.hpp"
 
 namespace Termination {
 namespace {
@@ -34,7 +34,7 @@ TEST(PairTransformations, ProofThatNeedsThemIsAccepted) {
   Trs trs = parse_problem(kGcd);
   auto proof = find_dp_proof(trs, Deadline(10000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}).accepted());
   int instantiated = 0, rewritten = 0;
   for (const DpStep& step : proof->steps) {
     instantiated += std::holds_alternative<InstantiatedPair>(step.technique);
@@ -52,7 +52,7 @@ TEST(PairTransformations, DoctoredTransformationsAreRefused) {
     if (!is_transformation(proof->steps[i])) continue;
     DpProof dropped = *proof;
     dropped.steps.erase(dropped.steps.begin() + static_cast<std::ptrdiff_t>(i));
-    EXPECT_FALSE(check_dp_proof(trs, dropped)) << "step " << i << " dropped";
+    EXPECT_FALSE(check_dp_proof(trs, dropped).accepted()) << "step " << i << " dropped";
     DpProof doctored = *proof;
     if (auto* pair = std::get_if<InstantiatedPair>(&doctored.steps[i].technique)) {
       ++pair->instances;
@@ -60,7 +60,7 @@ TEST(PairTransformations, DoctoredTransformationsAreRefused) {
       auto& rewriting = std::get<RewrittenPair>(doctored.steps[i].technique);
       rewriting.rule = 3;  // minus(x,0) -> x does not apply there
     }
-    EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i << " doctored";
+    EXPECT_FALSE(check_dp_proof(trs, doctored).accepted()) << "step " << i << " doctored";
   }
 }
 
@@ -108,17 +108,17 @@ TEST(PairTransformations, ProofThatNarrowsConditionsIsAcceptedAndNeedsTheNarrowi
   Trs trs = parse_problem(kCountdown);
   auto proof = find_dp_proof(trs, Deadline(10000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}).accepted());
   int narrowed = 0;
   for (std::size_t i = 0; i < proof->steps.size(); ++i) {
     if (!std::holds_alternative<NarrowedCall>(proof->steps[i].technique)) continue;
     ++narrowed;
     DpProof dropped = *proof;
     dropped.steps.erase(dropped.steps.begin() + static_cast<std::ptrdiff_t>(i));
-    EXPECT_FALSE(check_dp_proof(trs, dropped)) << "step " << i << " dropped";
+    EXPECT_FALSE(check_dp_proof(trs, dropped).accepted()) << "step " << i << " dropped";
     DpProof doctored = *proof;
     std::get<NarrowedCall>(doctored.steps[i].technique).argument = 1;  // x, not the condition
-    EXPECT_FALSE(check_dp_proof(trs, doctored)) << "step " << i << " doctored";
+    EXPECT_FALSE(check_dp_proof(trs, doctored).accepted()) << "step " << i << " doctored";
   }
   EXPECT_GT(narrowed, 0);
 }
@@ -167,7 +167,7 @@ TEST(PairTransformations, NarrowingACallNeedsNormalInstances) {
     auto components = all_components(problem);
     ASSERT_EQ(components.size(), 1u);
     DpProof proof{false, {DpStep{components[0], NarrowedCall{0, 0}}}};
-    EXPECT_EQ(check_dp_proof(trs, proof), innermost);
+    EXPECT_EQ(check_dp_proof(trs, proof).accepted(), innermost);
     if (!innermost) {
       EXPECT_FALSE(find_dp_proof(trs, Deadline(2000)));
     }

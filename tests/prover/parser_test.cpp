@@ -1,9 +1,9 @@
 // Reading of question texts: accepted shapes and rejected ones.
-#include "parser.hpp"
+#include "core/parser.hpp"
 
 #include <gtest/gtest.h>
 
-#include "term_ops.hpp"
+#include "core/term_ops.hpp"
 
 namespace Termination {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser.hpp"
+#include "core/parser.hpp"
 
 namespace Termination {
 namespace {
@@ -120,50 +120,45 @@ TEST(Prover, DependencyPairProofsStayRightWhenEarlierStepsAreReused) {
 }
 
 TEST(Prover, ReusesTheRemovalStepsOfAnEarlierProof) {
-  // Two questions korvath asked in a row (from a question stream): the second has one rule more.
-  const std::vector<std::string> rules = {
-      "t(s(X0)) -> s(t(t(X0)))\n",
-      "r(t(X0)) -> t(r(r(X0)))\n",
-      "t(s(t_(X0))) -> s(t(X0))\n",
-      "r(t(r_(X0))) -> t(r(X0))\n",
-      "t(s(t_(t_(X0)))) -> s(X0)\n",
-      "r(t(r_(r_(X0)))) -> t(X0)\n",
-      "s(r(s_(s_(X0)))) -> r(X0)\n",
-      "i(e) -> e\n",
-      "s_(t(s(t_(t_(X0))))) -> X0\n",
-      "t_(r(t(r_(r_(X0))))) -> X0\n",
-      "f(X0,i(X0)) -> e\n",
-      "t(t_(X0)) -> X0\n",
-      "s(s_(X0)) -> X0\n",
-      "r(r_(X0)) -> X0\n",
-      "f(e,X0) -> X0\n",
-      "f(X0,e) -> X0\n",
-      "r_(r(X0)) -> X0\n",
-      "s_(s(X0)) -> X0\n",
-      "t_(t(X0)) -> X0\n",
-      "f(i(X0),X0) -> e\n",
-      "r_(s(r(s_(s_(X0))))) -> X0\n",
-      "f(X0,f(X1,X2)) -> f(f(X0,X1),X2)\n",
-      "r_(s(r(s_(X0)))) -> s(X0)\n",
-      "t_(r(t(r_(X0)))) -> r(X0)\n",
-      "s_(t(s(t_(X0)))) -> t(X0)\n",
-      "t_(r(t(X0))) -> r(r(X0))\n",
-      "s_(t(s(X0))) -> t(t(X0))\n",
-      "r(r(t_(X0))) -> t_(r(X0))\n",
-      "t(t(s_(X0))) -> s_(t(X0))\n",
-  };
-  const std::string added = "r(t_(X0)) -> r_(t_(r(X0)))\n";
+  // Lazy lists (TPDB Transformed_CSR_04/ExIntrod_GM01_GM): nothing before rule removal in the
+  // strategy settles it within its share (the dependency pairs need more than ten times theirs),
+  // while two removal steps and dependency pairs on the rules left take a few milliseconds.
+  const std::string rules =
+      "a__incr(nil) -> nil\n"
+      "a__incr(cons(X,L)) -> cons(s(mark(X)),incr(L))\n"
+      "a__adx(nil) -> nil\n"
+      "a__adx(cons(X,L)) -> a__incr(cons(mark(X),adx(L)))\n"
+      "a__nats -> a__adx(a__zeros)\n"
+      "a__zeros -> cons(0,zeros)\n"
+      "a__head(cons(X,L)) -> mark(X)\n"
+      "a__tail(cons(X,L)) -> mark(L)\n"
+      "mark(incr(X)) -> a__incr(mark(X))\n"
+      "mark(adx(X)) -> a__adx(mark(X))\n"
+      "mark(nats) -> a__nats\n"
+      "mark(zeros) -> a__zeros\n"
+      "mark(head(X)) -> a__head(mark(X))\n"
+      "mark(tail(X)) -> a__tail(mark(X))\n"
+      "mark(nil) -> nil\n"
+      "mark(cons(X1,X2)) -> cons(mark(X1),X2)\n"
+      "mark(s(X)) -> s(mark(X))\n"
+      "mark(0) -> 0\n"
+      "a__incr(X) -> incr(X)\n"
+      "a__adx(X) -> adx(X)\n"
+      "a__nats -> nats\n"
+      "a__zeros -> zeros\n"
+      "a__head(X) -> head(X)\n"
+      "a__tail(X) -> tail(X)\n";
+  // The next question has one rule more, an instance of a rule there: every removal step still
+  // holds on it.
+  const std::string added = "a__incr(nil) -> incr(nil)\n";
   auto question = [&](bool with_added) {
-    std::string text = "(VAR X0 X1 X2)\n(RULES \n";
-    for (const std::string& rule : rules) text += rule;
-    return parse_problem(text + (with_added ? added : "") + ")");
+    return parse_problem("(VAR X L X1 X2)\n(RULES \n" + rules + (with_added ? added : "") + ")");
   };
   Prover prover;
   Trs first = question(false);
   Answer a = prover.decide(first, Deadline(5000));
-  // A slow (sanitizer) build may run out of the removal's share, a stronger prover may settle
-  // the question another way: then there is nothing to re-use.
-  if (a.technique != "removal") GTEST_SKIP() << "settled otherwise: " << a.summary;
+  ASSERT_EQ(a.verdict, Verdict::Yes);
+  ASSERT_EQ(a.technique, "removal") << a.summary;
   Trs second = question(true);
   Answer b = prover.decide(second, Deadline(5000));
   EXPECT_EQ(b.verdict, Verdict::Yes);

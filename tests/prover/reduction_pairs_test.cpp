@@ -3,16 +3,16 @@
 // A search that ran out of time on a component is given up at once only when no more time is left.
 #include <gtest/gtest.h>
 
-#include "argument_filter_search.hpp"
-#include "dependency_pairs.hpp"
-#include "dp_memory.hpp"
-#include "dp_proof.hpp"
-#include "dp_search.hpp"
-#include "matrix_search.hpp"
-#include "parser.hpp"
-#include "poly_search.hpp"
-#include "polynomial.hpp"
-#include "proof.hpp"
+#include "check/dependency_pairs.hpp"
+#include "check/dp_proof.hpp"
+#include "check/polynomial.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "dp/dp_memory.hpp"
+#include "dp/dp_search.hpp"
+#include "sat/argument_filter_search.hpp"
+#include "sat/matrix_search.hpp"
+#include "sat/poly_search.hpp"
 
 namespace Termination {
 namespace {
@@ -253,8 +253,8 @@ TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
       find_matrix_interpretation(problem.trs, constraints, MatrixShape{2, 1, 2, false}, deadline);
   ASSERT_TRUE(matrix);
   DpProof proof{false, {DpStep{component, MatrixPair{*matrix}}}};
-  EXPECT_TRUE(check_dp_proof(trs, proof));
-  EXPECT_TRUE(check_proof(trs, TerminationProof{proof}));
+  EXPECT_TRUE(check_dp_proof(trs, proof).accepted());
+  EXPECT_TRUE(check_proof(trs, TerminationProof{proof}).accepted());
 
   MatrixInterpretation& used = std::get<MatrixPair>(proof.steps[0].technique).matrix;
   MatrixInterpretation flat = used;
@@ -266,7 +266,7 @@ TEST(ReductionPairs, MatrixStepIsCheckedInDependencyPairProofs) {
   misshapen.dimension = 3;
   for (const MatrixInterpretation& doctored : {flat, zero, misshapen}) {
     used = doctored;
-    EXPECT_FALSE(check_dp_proof(trs, proof));
+    EXPECT_FALSE(check_dp_proof(trs, proof).accepted());
   }
 }
 
@@ -275,7 +275,7 @@ TEST(ReductionPairs, MatrixDependencyPairSearchGivesTupleSymbolsOneRow) {
   EXPECT_FALSE(find_clamped_dp_proof(trs, Deadline(5000)));
   auto proof = find_matrix_dp_proof(trs, Deadline(5000));
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*proof}).accepted());
   ASSERT_EQ(proof->steps.size(), 1u);
   MatrixInterpretation& used = std::get<MatrixPair>(proof->steps[0].technique).matrix;
   // Only the first component of a tuple symbol's value is compared: the search leaves the
@@ -291,7 +291,7 @@ TEST(ReductionPairs, MatrixDependencyPairSearchGivesTupleSymbolsOneRow) {
     std::fill(doctored.matrices[f][0].begin(), doctored.matrices[f][0].end(), 0);
   }
   used = doctored;
-  EXPECT_FALSE(check_dp_proof(trs, *proof));
+  EXPECT_FALSE(check_dp_proof(trs, *proof).accepted());
 }
 
 TEST(DpMemory, AComponentThatRanOutOfTimeIsGivenUpOnlyWithNoMoreTime) {
@@ -308,7 +308,7 @@ TEST(DpMemory, AComponentThatRanOutOfTimeIsGivenUpOnlyWithNoMoreTime) {
   EXPECT_THROW(find_dp_proof(trs, Deadline(60000).share(1e-9), nullptr, &memory), TimeUp);
   auto proof = find_dp_proof(trs, Deadline(60000), nullptr, &memory);
   ASSERT_TRUE(proof);
-  EXPECT_TRUE(check_dp_proof(trs, *proof));
+  EXPECT_TRUE(check_dp_proof(trs, *proof).accepted());
 }
 
 TEST(DpMemory, KeepsWhichProcessorsFailedAndGuessesBySamePairs) {

@@ -1,9 +1,9 @@
 // The recursive path order: LPO with a status per symbol (right-to-left or multiset).
 #include <gtest/gtest.h>
 
-#include "lpo_search.hpp"
-#include "parser.hpp"
-#include "proof.hpp"
+#include "check/proof.hpp"
+#include "core/parser.hpp"
+#include "sat/lpo_search.hpp"
 
 namespace Termination {
 namespace {
@@ -31,7 +31,7 @@ TEST(Rpo, StatusIsFoundOnlyWhereNeeded) {
     auto proof = find_lpo(trs, Deadline(5000), true);
     ASSERT_EQ(proof.has_value(), c.rpo);
     if (proof) {
-      EXPECT_TRUE(check_proof(trs, *proof));
+      EXPECT_TRUE(check_proof(trs, *proof).accepted());
     }
   }
 }
@@ -67,18 +67,18 @@ TEST(Rpo, CheckerRejectsWrongStatus) {
   ASSERT_TRUE(found);
   SymbolId plus = trs.signature.find("f"), times = trs.signature.find("g");
   EXPECT_EQ(found->status[plus], Status::Multiset);
-  EXPECT_TRUE(check_proof(trs, TerminationProof{*found}));
+  EXPECT_TRUE(check_proof(trs, TerminationProof{*found}).accepted());
   for (Status wrong : {Status::LeftToRight, Status::RightToLeft}) {
     LpoProof doctored = *found;
     doctored.status[plus] = wrong;
-    EXPECT_FALSE(check_proof(trs, TerminationProof{doctored}));
+    EXPECT_FALSE(check_proof(trs, TerminationProof{doctored}).accepted());
   }
   LpoProof mixed = *found;  // f and g equivalent but with different status
   mixed.levels[times] = mixed.levels[plus];
-  EXPECT_FALSE(check_proof(trs, TerminationProof{mixed}));
+  EXPECT_FALSE(check_proof(trs, TerminationProof{mixed}).accepted());
   LpoProof short_status = *found;
   short_status.status.pop_back();
-  EXPECT_FALSE(check_proof(trs, TerminationProof{short_status}));
+  EXPECT_FALSE(check_proof(trs, TerminationProof{short_status}).accepted());
   EXPECT_EQ(summarize_proof(trs, *found).rfind("RPO with precedence", 0), 0u);
 }
 

@@ -1,9 +1,9 @@
 // Unification of two terms of one bank: the yes-or-no question against the full unifier.
-#include "term_ops.hpp"
+#include "core/term_ops.hpp"
 
 #include <gtest/gtest.h>
 
-#include "parser.hpp"
+#include "core/parser.hpp"
 
 namespace Termination {
 namespace {

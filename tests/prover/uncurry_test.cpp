@@ -6,9 +6,10 @@
 
 #include <algorithm>
 
-#include "parser.hpp"
+#include "check/uncurry_check.hpp"
+#include "core/parser.hpp"
+#include "core/term_ops.hpp"
 #include "prover.hpp"
-#include "term_ops.hpp"
 
 namespace Termination {
 namespace {
@@ -52,7 +53,7 @@ TEST(Uncurrying, BuildsTheSaturatedAndUncurryingRules) {
   for (const std::string& rule : rule_texts(system))
     if (rule.rfind("twice_2(f,_", 0) == 0 && rule.find("comp_3(f,f,_") != std::string::npos) ++eta;
   EXPECT_EQ(eta, 1);
-  EXPECT_TRUE(check_uncurrying(trs, *u));
+  EXPECT_TRUE(check_uncurrying(trs, *u).accepted());
 }
 
 TEST(Uncurrying, CheckRefusesDoctoredSystems) {
@@ -64,22 +65,25 @@ TEST(Uncurrying, CheckRefusesDoctoredSystems) {
     Uncurrying missing = *u;
     missing.system = std::make_shared<Trs>(*u->system);
     missing.system->rules.erase(missing.system->rules.begin() + static_cast<long>(i));
-    EXPECT_FALSE(check_uncurrying(trs, missing));
+    CheckResult result = check_uncurrying(trs, missing);
+    EXPECT_FALSE(result.accepted());
+    EXPECT_NE(result.reason().find("is missing"), std::string::npos) << result.reason();
   }
   Uncurrying swapped = *u;
   SymbolId plus = trs.signature.find("plus"), comp = trs.signature.find("comp");
   std::swap(swapped.curried[plus][1], swapped.curried[comp][1]);
-  EXPECT_FALSE(check_uncurrying(trs, swapped));
+  EXPECT_FALSE(check_uncurrying(trs, swapped).accepted());
   Uncurrying short_table = *u;
   short_table.curried[comp].pop_back();
-  EXPECT_FALSE(check_uncurrying(trs, short_table));
+  EXPECT_EQ(check_uncurrying(trs, short_table).reason(), "the symbol table does not fit");
   Uncurrying wrong_application = *u;
   wrong_application.application = plus;
-  EXPECT_FALSE(check_uncurrying(trs, wrong_application));
+  EXPECT_EQ(check_uncurrying(trs, wrong_application).reason(),
+            "not applicative with the claimed application symbol");
   Uncurrying more = *u;  // an extra rule does no harm
   more.system = std::make_shared<Trs>(*u->system);
   more.system->rules.push_back(more.system->rules.front());
-  EXPECT_TRUE(check_uncurrying(trs, more));
+  EXPECT_TRUE(check_uncurrying(trs, more).accepted());
 }
 
 TEST(Uncurrying, OnlyLeftHeadVariableFreeApplicativeSystems) {
