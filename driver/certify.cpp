@@ -21,7 +21,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -35,7 +34,6 @@
 #include "completion/ordered.hpp"
 #include "driver/main.hpp"
 #include "io/cpf.hpp"
-#include "io/source_file.hpp"
 #include "io/trs_output.hpp"
 #include "termination/checker.hpp"
 #include "termination/fallback.hpp"
@@ -46,18 +44,6 @@ namespace Main {
 namespace {
 
 using Terms::Term;
-
-void write_text(const std::string& path, const std::string& text) {
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) throw SourceFile::file_error(path, errno);
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int error = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) throw SourceFile::file_error(path, error);
-}
 
 void not_written(const std::string& document, const std::string& why) {
   Debug::maybe_debug(Debug::Level::info, "No certificate " + document + ": " + why);
@@ -128,7 +114,7 @@ std::string termination_proof(const std::vector<Terms::Rule>& rules) {
   const int fd = mkstemps(path.data(), 4);
   if (fd < 0) return "";
   close(fd);
-  write_text(path, TrsOutput::render(rules));
+  write_file(path, TrsOutput::render(rules));
   std::string output;
   if (std::FILE* pipe = popen((*prover + " --cpf " + path + " 2>/dev/null").c_str(), "r")) {
     char buffer[65536];
@@ -172,7 +158,7 @@ void write_certificates(const std::string& path, const Problem& problem,
   std::optional<Cpf::Completed> completed;
   if (result.complete && result.discipline == Completion::Discipline::standard) {
     completed = completed_system(problem, result, base + ".cpf");
-    if (completed) write_text(base + ".cpf", Cpf::completion_proof(problem.equations, *completed));
+    if (completed) write_file(base + ".cpf", Cpf::completion_proof(problem.equations, *completed));
   } else if (result.complete) {
     not_written(base + ".cpf", "ground-complete systems are not certified");
   }
@@ -189,11 +175,11 @@ void write_certificates(const std::string& path, const Problem& problem,
       else
         steps = reprove(problem.equations, {c.equation}).front();
       if (steps)
-        write_text(document, Cpf::equational_proof(problem.equations, c.equation, *steps));
+        write_file(document, Cpf::equational_proof(problem.equations, c.equation, *steps));
       else
         not_written(document, "the proof was not found again");
     } else if (result.goals[i] == Completion::GoalStatus::does_not_follow && completed) {
-      write_text(document, Cpf::equational_disproof(problem.equations, c.equation, *completed));
+      write_file(document, Cpf::equational_disproof(problem.equations, c.equation, *completed));
     } else if (result.goals[i] == Completion::GoalStatus::does_not_follow) {
       not_written(document, "no certified completed system");
     }

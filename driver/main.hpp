@@ -45,6 +45,9 @@ Problem load(const std::string& path);
 // --output-trs, the completed system written to that file.  Returns what the run found.
 Completion::Result run(const Problem& problem);
 
+// Writes text to the file at path, replacing what was there; fails naming the file.
+void write_file(const std::string& path, const std::string& text);
+
 // Writes into the --cpf directory the certificates of the problem read from path (see
 // certify.cpp).
 void write_certificates(const std::string& path, const Problem& problem,

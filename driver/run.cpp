@@ -22,16 +22,7 @@ namespace {
 
 // Writes the completed system to the --output-trs file, replacing what was there.
 void write_completed_system(const Completion::Result& result) {
-  const std::string text = TrsOutput::render(result.rules, result.equations);
-  std::FILE* file = std::fopen(Prefs::output_trs.c_str(), "w");
-  if (file == nullptr) throw SourceFile::file_error(Prefs::output_trs, errno);
-  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  int error = errno;
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) throw SourceFile::file_error(Prefs::output_trs, error);
+  write_file(Prefs::output_trs, TrsOutput::render(result.rules, result.equations));
 }
 
 bool same_conjecture(const Conjectures::Conjecture& a, const Conjectures::Conjecture& b) {
@@ -61,6 +52,18 @@ Completion::Result run_standard(const Problem& problem) {
 }
 
 }  // namespace
+
+void write_file(const std::string& path, const std::string& text) {
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (file == nullptr) throw SourceFile::file_error(path, errno);
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  int error = errno;
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) throw SourceFile::file_error(path, error);
+}
 
 Completion::Result run(const Problem& problem) {
   Orient::clear_axioms();
