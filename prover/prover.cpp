@@ -267,8 +267,9 @@ void Prover::certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) 
 
 // In CPF mode only the path orders, KBO, rule removal and the loop searches run, and only on the
 // question's own rules: CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp).
-bool Prover::runs(std::size_t index) const {
+bool Prover::runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const {
   if (!cpf_) return true;
+  if (form_for(kTechniques[index], uncurrying) == Form::Uncurried) return false;
   Prover::Finder finder = kTechniques[index].finder;
   if (!finder) return std::string_view(kTechniques[index].answer) != kNonLoopAnswer;
   return finder == lpo_proof || finder == kbo_proof || finder == rpo_proof ||
@@ -337,13 +338,14 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   // The technique that found the last proof goes first, since the questions that follow tend to
   // need it again; when its share is larger than the preferred one it also keeps its place.
   const std::optional<std::size_t> first = preferred_;
-  if (first && runs(*first) && form_for(kTechniques[*first], uncurrying) != Form::Skip &&
+  if (first && runs(*first, uncurrying) &&
+      form_for(kTechniques[*first], uncurrying) != Form::Skip &&
       attempt(trs, uncurrying, *first, deadline,
               std::min(kTechniques[*first].share, kPreferredShare), answer))
     return answer;
   for (std::size_t index = 0; index < kTechniqueCount; ++index) {
     const Technique& technique = kTechniques[index];
-    if (form_for(technique, uncurrying) == Form::Skip || !runs(index)) continue;
+    if (form_for(technique, uncurrying) == Form::Skip || !runs(index, uncurrying)) continue;
     if (technique.share * deadline.budget_ms() < technique.least_ms) continue;
     if (first == index && technique.share <= kPreferredShare) continue;  // had its whole share
     if (attempt(trs, uncurrying, index, deadline, technique.share, answer)) return answer;

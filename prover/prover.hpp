@@ -89,8 +89,8 @@ class Prover {
   bool certify(const Trs& trs, const TerminationProof& proof, Answer& answer) const;
   // Changes: answer's document of the loop, in CPF mode.
   void certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) const;
-  // Returns: whether technique index of the table runs in this mode.
-  bool runs(std::size_t index) const;
+  // Returns: whether technique index of the table runs in this mode on the form it is given.
+  bool runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const;
   bool try_cache(Trs& trs, Answer& answer);
   bool try_remembered_loop(Trs& trs, Answer& answer);
   // Changes: answer, on success. Returns: true iff the removal steps of the last rule-removal
