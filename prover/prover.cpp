@@ -265,15 +265,18 @@ void Prover::certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) 
                                       : Cpf::nontermination_proof(trs, witness));
 }
 
-// In CPF mode only the path orders, KBO, rule removal and the loop searches run, and only on the
-// question's own rules: CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp).
+// In CPF mode only the path orders, KBO, rule removal, the dependency pairs (without negative
+// constants or bounded pairs) and the loop searches run, and only on the question's own rules:
+// CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp), apart from the
+// dependency-pair steps that are not written, whose proofs are dropped.
 bool Prover::runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const {
   if (!cpf_) return true;
   if (form_for(kTechniques[index], uncurrying) == Form::Uncurried) return false;
   Prover::Finder finder = kTechniques[index].finder;
   if (!finder) return std::string_view(kTechniques[index].answer) != kNonLoopAnswer;
   return finder == lpo_proof || finder == kbo_proof || finder == rpo_proof ||
-         finder == removal_proof || finder == matrix_removal_proof;
+         finder == removal_proof || finder == matrix_removal_proof || finder == dp_proof ||
+         finder == matrix_dp_proof;
 }
 
 bool Prover::try_cache(Trs& trs, Answer& answer) {

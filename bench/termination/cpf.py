@@ -63,7 +63,8 @@ def certify(ceta, document, scratch):
 
 def technique(method):
     for prefix, name in [("LPO", "lpo"), ("RPO", "rpo"), ("KBO", "kbo"), ("rule removal", "removal"),
-                         ("loop", "loop"), ("earlier", "cache"), ("no rules", "syntactic")]:
+                         ("dependency pairs", "dp"), ("loop", "loop"), ("earlier", "cache"),
+                         ("no rules", "syntactic"), ("violates", "variable condition")]:
         if method.startswith(prefix):
             return name
     return "other"

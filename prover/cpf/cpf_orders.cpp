@@ -32,12 +32,38 @@ std::vector<int> total_ranks(const Levels& levels) {
   return ranks;
 }
 
-void write_symbol(Xml& xml, const Signature& signature, SymbolId f) {
-  xml.leaf("name", signature.name(f)).leaf("arity", signature.arity(f));
+void write_symbol(Xml& xml, const Signature& signature, SymbolId f,
+                  SymbolId first_tuple = kNoTuples) {
+  write_name(xml, signature, f, first_tuple);
+  xml.leaf("arity", signature.arity(f));
 }
 
-Status status_of(const LpoProof& proof, SymbolId f) {
-  return proof.status.empty() ? Status::LeftToRight : proof.status[f];
+Status status_of(const std::vector<Status>& status, SymbolId f) {
+  return status.empty() ? Status::LeftToRight : status[f];
+}
+
+void write_status_precedence(Xml& xml, const Signature& signature, const Levels& levels,
+                             const std::vector<Status>& status, SymbolId first_tuple) {
+  std::vector<int> ranks = dense_ranks(levels);
+  xml.open("statusPrecedence");
+  for (SymbolId f = 0; f < signature.size(); ++f) {
+    xml.open("statusPrecedenceEntry");
+    write_symbol(xml, signature, f, first_tuple);
+    xml.leaf("precedence", ranks[f]);
+    xml.empty(status_of(status, f) == Status::Multiset ? "mul" : "lex");
+    xml.close("statusPrecedenceEntry");
+  }
+  xml.close("statusPrecedence");
+}
+
+// Changes: appends the entry of f keeping the arguments kept (counted from 0), in that order.
+void write_kept(Xml& xml, const Signature& signature, SymbolId f, const std::vector<int>& kept,
+                SymbolId first_tuple) {
+  xml.open("argumentFilterEntry");
+  write_symbol(xml, signature, f, first_tuple);
+  xml.open("nonCollapsing");
+  for (int i : kept) xml.leaf("position", i + 1);
+  xml.close("nonCollapsing").close("argumentFilterEntry");
 }
 
 void write_coefficient(Xml& xml, long long value) {
@@ -68,33 +94,44 @@ void write_square(Xml& xml, const Matrix& m, int d) {
 
 }  // namespace
 
-void write_path_order(Xml& xml, const Signature& signature, const LpoProof& proof) {
-  std::vector<int> ranks = dense_ranks(proof.levels);
-  xml.open("pathOrder").open("statusPrecedence");
-  for (SymbolId f = 0; f < signature.size(); ++f) {
-    xml.open("statusPrecedenceEntry");
-    write_symbol(xml, signature, f);
-    xml.leaf("precedence", ranks[f]);
-    xml.empty(status_of(proof, f) == Status::Multiset ? "mul" : "lex");
-    xml.close("statusPrecedenceEntry");
-  }
-  xml.close("statusPrecedence");
+void write_path_order(Xml& xml, const Signature& signature, const LpoProof& proof,
+                      SymbolId first_tuple) {
+  xml.open("pathOrder");
+  write_status_precedence(xml, signature, proof.levels, proof.status, first_tuple);
   bool reversed = false;
   for (SymbolId f = 0; f < signature.size(); ++f)
-    reversed = reversed || status_of(proof, f) == Status::RightToLeft;
+    reversed = reversed || status_of(proof.status, f) == Status::RightToLeft;
   if (reversed) {
     xml.open("argumentFilter");
     for (SymbolId f = 0; f < signature.size(); ++f) {
-      if (status_of(proof, f) != Status::RightToLeft) continue;
-      xml.open("argumentFilterEntry");
-      write_symbol(xml, signature, f);
-      xml.open("nonCollapsing");
-      for (int i = signature.arity(f); i > 0; --i) xml.leaf("position", i);
-      xml.close("nonCollapsing").close("argumentFilterEntry");
+      if (status_of(proof.status, f) != Status::RightToLeft) continue;
+      std::vector<int> kept;
+      for (int i = signature.arity(f); i-- > 0;) kept.push_back(i);
+      write_kept(xml, signature, f, kept, first_tuple);
     }
     xml.close("argumentFilter");
   }
   xml.close("pathOrder");
+}
+
+void write_filtered_path_order(Xml& xml, const Signature& signature, const FilteredLpo& order,
+                               SymbolId first_tuple) {
+  xml.open("pathOrder");
+  std::vector<Status> lexicographic;  // the reversals are in the filter
+  write_status_precedence(xml, signature, order.levels, lexicographic, first_tuple);
+  xml.open("argumentFilter");
+  for (SymbolId f = 0; f < signature.size(); ++f) {
+    if (order.filter.collapse[f] >= 0) {
+      xml.open("argumentFilterEntry");
+      write_symbol(xml, signature, f, first_tuple);
+      xml.leaf("collapsing", order.filter.collapse[f] + 1).close("argumentFilterEntry");
+      continue;
+    }
+    std::vector<int> kept = order.filter.kept[f];
+    if (status_of(order.status, f) == Status::RightToLeft) std::reverse(kept.begin(), kept.end());
+    write_kept(xml, signature, f, kept, first_tuple);
+  }
+  xml.close("argumentFilter").close("pathOrder");
 }
 
 void write_kbo(Xml& xml, const Signature& signature, const KboProof& proof) {
@@ -109,14 +146,14 @@ void write_kbo(Xml& xml, const Signature& signature, const KboProof& proof) {
   xml.close("precedenceWeight").close("knuthBendixOrder");
 }
 
-void write_linear(Xml& xml, const Signature& signature,
-                  const LinearInterpretation& interpretation) {
+void write_linear(Xml& xml, const Signature& signature, const LinearInterpretation& interpretation,
+                  SymbolId first_tuple) {
   xml.open("interpretation").open("type").open("polynomial");
   xml.open("domain").empty("naturals").close("domain").leaf("degree", 1);
   xml.close("polynomial").close("type");
   for (SymbolId f = 0; f < signature.size(); ++f) {
     xml.open("interpret");
-    write_symbol(xml, signature, f);
+    write_symbol(xml, signature, f, first_tuple);
     xml.open("polynomial").open("sum");
     write_coefficient(xml, interpretation.constants[f]);
     for (int i = 0; i < signature.arity(f); ++i) {
@@ -130,8 +167,8 @@ void write_linear(Xml& xml, const Signature& signature,
   xml.close("interpretation");
 }
 
-void write_matrix(Xml& xml, const Signature& signature,
-                  const MatrixInterpretation& interpretation) {
+void write_matrix(Xml& xml, const Signature& signature, const MatrixInterpretation& interpretation,
+                  SymbolId first_tuple) {
   const int d = interpretation.dimension;
   xml.open("interpretation").open("type").open("matrixInterpretation");
   xml.open("domain").empty("naturals").close("domain");
@@ -139,7 +176,7 @@ void write_matrix(Xml& xml, const Signature& signature,
   xml.close("matrixInterpretation").close("type");
   for (SymbolId f = 0; f < signature.size(); ++f) {
     xml.open("interpret");
-    write_symbol(xml, signature, f);
+    write_symbol(xml, signature, f, first_tuple);
     xml.open("polynomial").open("sum");
     xml.open("polynomial").open("coefficient");
     write_vector(xml, interpretation.constants[f]);

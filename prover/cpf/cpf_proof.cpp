@@ -5,6 +5,7 @@
 
 #include "check/removal.hpp"
 #include "core/overloaded.hpp"
+#include "cpf/cpf_dp.hpp"
 #include "cpf/cpf_orders.hpp"
 #include "cpf/cpf_terms.hpp"
 
@@ -58,8 +59,14 @@ std::optional<std::string> removal_proof(const Trs& trs, const RemovalProof& pro
     rules = std::move(*left);
     open_removal(xml, trs, step_order(trs.signature, step), rules);
   }
-  if (!rules.empty()) return std::nullopt;  // the rest needs dependency pairs
-  xml.raw(empty_termination_proof());
+  if (rules.empty()) {
+    xml.raw(empty_termination_proof());
+  } else {
+    if (!proof.rest) return std::nullopt;
+    auto rest = dp_transformation(with_rules(trs, rules), *proof.rest);
+    if (!rest) return std::nullopt;
+    xml.open("trsTerminationProof").raw(*rest).close("trsTerminationProof");
+  }
   for (std::size_t i = 0; i < proof.steps.size(); ++i) close_removal(xml);
   return xml.take();
 }
@@ -76,6 +83,11 @@ bool violates(const TermBank& bank, const Rule& rule) {
 
 std::optional<std::string> termination_proof(const Trs& trs, const TerminationProof& proof) {
   if (const auto* removal = std::get_if<RemovalProof>(&proof)) return removal_proof(trs, *removal);
+  if (const auto* pairs = std::get_if<DpProof>(&proof)) {
+    auto element = dp_transformation(trs, *pairs);
+    if (!element) return std::nullopt;
+    return "<trsTerminationProof>" + *element + "</trsTerminationProof>";
+  }
   auto order = order_of(trs.signature, proof);
   if (!order) return std::nullopt;
   Xml xml;

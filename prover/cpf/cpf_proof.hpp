@@ -7,14 +7,16 @@
 //     rules, then <rIsEmpty/>; CeTA checks that every rule decreases strictly and that the order
 //     is monotone, which are the claims of the proof;
 //   - a rule-removal proof: one <ruleRemoval> per removal step, each listing the rules it leaves,
-//     then <rIsEmpty/>; a proof whose rules left need dependency pairs is not written;
+//     then <rIsEmpty/> or the dependency-pair proof of the rules left;
+//   - a dependency-pair proof: <dpTrans> (cpf_dp.hpp);
 //   - an empty rule set: <rIsEmpty/>;
 //   - a loop s ->+ C[s mu]: <loop> with the <rewriteSequence> (start term, then each step's
 //     position, rule and result), the <substitution> mu and the context C (<funContext> down to
 //     <box>);
 //   - rules whose right side has a variable the left side lacks (or whose left side is a
 //     variable): <variableConditionViolated/>, which CeTA accepts as non-termination by itself.
-// Dependency-pair proofs are not written: the answer that needs one has no document.
+// Proofs with a step that cpf_dp.hpp does not write are not written: the answer that needs one
+// has no document.
 #pragma once
 
 #include <optional>
@@ -27,7 +29,7 @@
 namespace Termination::Cpf {
 
 // Returns: the <trsTerminationProof> element for proof of trs, or nothing when the proof has a
-// step that is not written (dependency pairs).
+// step that is not written.
 std::optional<std::string> termination_proof(const Trs& trs, const TerminationProof& proof);
 // Returns: the <trsTerminationProof> of a rule set without rules.
 std::string empty_termination_proof();

@@ -5,7 +5,16 @@
 
 namespace Termination::Cpf {
 
-void write_term(Xml& xml, const Trs& trs, TermId t) {
+void write_name(Xml& xml, const Signature& signature, SymbolId f, SymbolId first_tuple) {
+  if (f < first_tuple) {
+    xml.leaf("name", signature.name(f));
+    return;
+  }
+  const std::string& name = signature.name(f);  // the marked symbol's name and "#"
+  xml.open("sharp").leaf("name", name.substr(0, name.size() - 1)).close("sharp");
+}
+
+void write_term(Xml& xml, const Trs& trs, TermId t, SymbolId first_tuple) {
   enum class Do { Term, Argument, CloseArgument, CloseFunapp };
   struct Item {
     Do what;
@@ -35,24 +44,25 @@ void write_term(Xml& xml, const Trs& trs, TermId t) {
       xml.leaf("var", trs.variable_name(bank.variable_of(u)));
       continue;
     }
-    xml.open("funapp").leaf("name", trs.signature.name(bank.symbol_of(u)));
+    xml.open("funapp");
+    write_name(xml, trs.signature, bank.symbol_of(u), first_tuple);
     todo.push_back({Do::CloseFunapp, 0});
     auto args = bank.args(u);
     for (std::size_t i = args.size(); i-- > 0;) todo.push_back({Do::Argument, args[i]});
   }
 }
 
-void write_rule(Xml& xml, const Trs& trs, const Rule& rule) {
+void write_rule(Xml& xml, const Trs& trs, const Rule& rule, SymbolId first_tuple) {
   xml.open("rule").open("lhs");
-  write_term(xml, trs, rule.lhs);
+  write_term(xml, trs, rule.lhs, first_tuple);
   xml.close("lhs").open("rhs");
-  write_term(xml, trs, rule.rhs);
+  write_term(xml, trs, rule.rhs, first_tuple);
   xml.close("rhs").close("rule");
 }
 
-void write_rules(Xml& xml, const Trs& trs, const std::vector<Rule>& rules) {
+void write_rules(Xml& xml, const Trs& trs, const std::vector<Rule>& rules, SymbolId first_tuple) {
   xml.open("rules");
-  for (const Rule& rule : rules) write_rule(xml, trs, rule);
+  for (const Rule& rule : rules) write_rule(xml, trs, rule, first_tuple);
   xml.close("rules");
 }
 

@@ -5,6 +5,7 @@
 // the question asks about innermost termination.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "core/term_ops.hpp"
@@ -13,11 +14,18 @@
 
 namespace Termination::Cpf {
 
+// The symbols from first_tuple on are the tuple symbols of dependency pairs (the signature's
+// "f#" for f), written <sharp><name>f</name></sharp>; by default there are none.
+constexpr SymbolId kNoTuples = std::numeric_limits<SymbolId>::max();
+
+// Changes: appends the name of f (<name>, or <sharp> for a tuple symbol).
+void write_name(Xml& xml, const Signature& signature, SymbolId f, SymbolId first_tuple);
 // Changes: appends the term t (iteratively, so deep terms do not exhaust the stack).
-void write_term(Xml& xml, const Trs& trs, TermId t);
-void write_rule(Xml& xml, const Trs& trs, const Rule& rule);
+void write_term(Xml& xml, const Trs& trs, TermId t, SymbolId first_tuple = kNoTuples);
+void write_rule(Xml& xml, const Trs& trs, const Rule& rule, SymbolId first_tuple = kNoTuples);
 // Changes: appends <rules> with the given rules.
-void write_rules(Xml& xml, const Trs& trs, const std::vector<Rule>& rules);
+void write_rules(Xml& xml, const Trs& trs, const std::vector<Rule>& rules,
+                 SymbolId first_tuple = kNoTuples);
 void write_position(Xml& xml, const Position& p);
 void write_substitution(Xml& xml, const Trs& trs, const Substitution& sigma);
 // Needs: p a position of t. Changes: appends the context of t with its hole at p.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "check/dependency_pairs.hpp"
 #include "core/parser.hpp"
 #include "cpf/cpf_proof.hpp"
 #include "options.hpp"
@@ -64,6 +65,20 @@ std::string termination_document(Trs& trs, const TerminationProof& proof) {
   EXPECT_TRUE(element);
   return element ? Cpf::document(trs, *element) : "";
 }
+
+// Terminating; the prover's proof needs dependency pairs (the subterm criterion and a linear
+// pair): no rule removal or path order finds one.
+constexpr const char* kQuot =
+    "(VAR x y)\n(RULES \nminus(x,0) -> x\nminus(s(x),s(y)) -> minus(x,y)\nquot(0,s(y)) -> 0\n"
+    "quot(s(x),s(y)) -> s(quot(minus(x,y),s(y))))";
+
+// Terminating; the prover's proof needs the size-change principle, which is not written: MAYBE in
+// CPF mode.
+constexpr const char* kSizeChange =
+    "(VAR xs ys zs w ws y z)\n(RULES \nr(xs,ys,zs,nil) -> xs\n"
+    "r(xs,nil,zs,cons(w,ws)) -> r(xs,xs,cons(succ(zero),zs),ws)\n"
+    "r(xs,cons(y,ys),nil,cons(w,ws)) -> r(xs,xs,cons(succ(zero),nil),ws)\n"
+    "r(xs,cons(y,ys),cons(z,zs),cons(w,ws)) -> r(ys,cons(y,ys),zs,cons(succ(zero),cons(w,ws))))";
 
 struct TechniqueCase {
   const char* name;
@@ -137,18 +152,61 @@ TEST(Cpf, CetaCertifiesEveryTechniqueOfCpfMode) {
   }
 }
 
-TEST(Cpf, DependencyPairProofsAreNotWritten) {
-  Trs trs = parse_problem("(VAR x)\n(RULES \nf(f(x)) -> f(g(f(x))))");
-  EXPECT_FALSE(Cpf::termination_proof(trs, DpProof{}));
-  RemovalProof rest_by_pairs{{}, DpProof{}};
-  EXPECT_FALSE(Cpf::termination_proof(trs, rest_by_pairs));
+// Returns: the index of the pair whose left and right sides have the given roots.
+int pair_between(const DpProblem& problem, const char* from, const char* to) {
+  const Trs& trs = problem.trs;
+  for (std::size_t i = 0; i < problem.pairs.size(); ++i) {
+    const Rule& pair = problem.pairs[i];
+    if (trs.signature.name(trs.bank.symbol_of(pair.lhs)) == from &&
+        trs.signature.name(trs.bank.symbol_of(pair.rhs)) == to)
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
-// Terminating, but the prover's proof needs dependency pairs (the subterm criterion and a linear
-// pair): no rule removal or order of CPF mode finds one.
-constexpr const char* kQuot =
-    "(VAR x y)\n(RULES \nminus(x,0) -> x\nminus(s(x),s(y)) -> minus(x,y)\nquot(0,s(y)) -> 0\n"
-    "quot(s(x),s(y)) -> s(quot(minus(x,y),s(y))))";
+TEST(Cpf, CetaCertifiesDependencyPairsWithAFilteredPathOrder) {
+  SKIP_WITHOUT_CETA();
+  // The minus pair goes by the subterm criterion, the quot pair by an LPO that collapses minus
+  // to its first argument and quot# to its first, under which the minus rules decrease weakly.
+  Trs trs = parse_problem(kQuot);
+  DpProblem problem = make_dp_problem(trs);
+  const Signature& extended = problem.trs.signature;
+  int minus_pair = pair_between(problem, "minus#", "minus#");
+  int quot_pair = pair_between(problem, "quot#", "quot#");
+  ASSERT_GE(minus_pair, 0);
+  ASSERT_GE(quot_pair, 0);
+  SubtermProjection pi{std::vector<int>(extended.size(), -1)};
+  pi.projection[extended.find("minus#")] = 0;
+  FilteredLpo lpo{
+      {std::vector<int>(extended.size(), -1), {}}, std::vector<int>(extended.size(), 0), {}};
+  for (SymbolId f = 0; f < extended.size(); ++f) {
+    std::vector<int> all(extended.arity(f));
+    for (int i = 0; i < extended.arity(f); ++i) all[i] = i;
+    lpo.filter.kept.push_back(all);
+  }
+  for (const char* collapsed : {"minus", "quot#"}) {
+    lpo.filter.collapse[extended.find(collapsed)] = 0;
+    lpo.filter.kept[extended.find(collapsed)].clear();
+  }
+  DpProof proof{false, {{{minus_pair}, pi}, {{quot_pair}, FilteredLpoPair{lpo}}}};
+  for (bool innermost : {false, true}) {
+    trs.innermost = innermost;
+    std::string document = termination_document(trs, proof);
+    EXPECT_NE(document.find("<subtermProc>"), std::string::npos);
+    EXPECT_NE(document.find("<collapsing>1</collapsing>"), std::string::npos);
+    EXPECT_EQ(certify(document), "CERTIFIED") << document;
+  }
+}
+
+TEST(Cpf, DependencyPairStepsOfOtherKindsAreNotWritten) {
+  Trs trs = parse_problem(kQuot);
+  DpProblem problem = make_dp_problem(trs);
+  int minus_pair = pair_between(problem, "minus#", "minus#");
+  EXPECT_FALSE(Cpf::termination_proof(trs, DpProof{false, {{{minus_pair}, SizeChange{1}}}}));
+  EXPECT_FALSE(Cpf::termination_proof(trs, DpProof{true, {}}));  // narrowed pairs
+  RemovalProof rest_by_size_change{{}, DpProof{false, {{{minus_pair}, SizeChange{1}}}}};
+  EXPECT_FALSE(Cpf::termination_proof(trs, rest_by_size_change));
+}
 
 struct AnswerCase {
   const char* text;
@@ -158,7 +216,8 @@ struct AnswerCase {
 
 // What the prover answers in CPF mode, each YES and NO with a certified document: loops at the
 // root and below it, found by the syntactic check and by the loop search, a violated variable
-// condition, an empty system, an order; a system that needs dependency pairs is MAYBE here.
+// condition, an empty system, an order, dependency pairs (the graph alone, the subterm criterion
+// with a linear pair, a matrix pair); a system whose proof needs size change is MAYBE here.
 const AnswerCase kAnswerCases[] = {
     {"(VAR x)\n(RULES \nf(x) -> f(f(x)))", Verdict::No, "<loop>"},
     {"(VAR x y)\n(RULES \nf(x,y) -> f(y,x))", Verdict::No, "<loop>"},
@@ -168,7 +227,12 @@ const AnswerCase kAnswerCases[] = {
     {"(VAR x)\n(RULES \n)", Verdict::Yes, "<rIsEmpty/>"},
     {"(VAR x y)\n(RULES \nplus(0,y) -> y\nplus(s(x),y) -> s(plus(x,y)))", Verdict::Yes,
      "<ruleRemoval>"},
-    {kQuot, Verdict::Maybe, ""},
+    {kQuot, Verdict::Yes, "<subtermProc>"},
+    {"(VAR )\n(RULES \nf(a,b) -> f(a,c)\nf(c,d) -> f(b,d))", Verdict::Yes, "<depGraphProc>"},
+    {"(VAR x)\n(RULES \na(a(f(b,a(x)))) -> f(a(a(a(x))),b)\na(a(x)) -> f(b,a(f(a(x),b)))\n"
+     "f(a(x),b) -> f(b,a(x)))",
+     Verdict::Yes, "<redPairUrProc>"},
+    {kSizeChange, Verdict::Maybe, ""},
 };
 
 TEST(Cpf, CpfModeAnswersCarryCertifiedDocuments) {
@@ -218,7 +282,7 @@ TEST(Cpf, CpfDirHoldsOneDocumentPerSettledQuestion) {
   Options options;
   options.cpf_dir = scratch().file("persistent");
   std::filesystem::create_directory(options.cpf_dir);
-  std::istringstream in(std::string("(VAR x)\n(RULES \nf(g(x)) -> g(f(x)))\n.\n") + kQuot +
+  std::istringstream in(std::string("(VAR x)\n(RULES \nf(g(x)) -> g(f(x)))\n.\n") + kSizeChange +
                         "\n.\n(VAR x)\n(RULES \nf(x) -> f(f(x)))\n.\n");
   std::ostringstream out, err;
   EXPECT_EQ(run_persistent(in, out, err, options), 0);
