@@ -147,6 +147,24 @@ class DpWriter {
     return written;
   }
 
+  // The arguments a reduction pair regards (as check/dp_proof.cpp reads them).
+  static std::function<bool(SymbolId, int)> regarded(const LinearPair& pair) {
+    return [&pair](SymbolId f, int i) { return pair.interpretation.coefficients[f][i] != 0; };
+  }
+  static std::function<bool(SymbolId, int)> regarded(const MatrixPair& pair) {
+    return [&pair](SymbolId f, int i) {
+      const Matrix& m = pair.matrix.matrices[f][i];
+      return std::any_of(m.begin(), m.end(), [](std::int64_t v) { return v != 0; });
+    };
+  }
+  static std::function<bool(SymbolId, int)> regarded(const FilteredLpoPair& pair) {
+    return [&pair](SymbolId f, int i) {
+      const ArgumentFilter& filter = pair.lpo.filter;
+      if (filter.collapse[f] >= 0) return filter.collapse[f] == i;
+      return std::find(filter.kept[f].begin(), filter.kept[f].end(), i) != filter.kept[f].end();
+    };
+  }
+
   // The order of a reduction pair and its weak comparison.
   std::function<bool(TermId, TermId)> order(const LinearPair& pair) {
     write_linear(xml_, problem_.trs.signature, pair.interpretation, first_tuple_);
@@ -174,7 +192,7 @@ class DpWriter {
     xml_.close("redPair").close("orderingConstraintProof");
     write_pairs("dps", left);
     std::vector<Rule> usable;
-    for (int i : usable_rules(problem_, component)) {
+    for (int i : usable_rules(problem_, component, regarded(pair))) {
       const Rule& rule = problem_.trs.rules[i];
       if (!weakly(rule.lhs, rule.rhs)) return false;
       usable.push_back(rule);

@@ -10,9 +10,10 @@
 //     (<realScc> true) carries the proof of the proof's step for it:
 //       subterm criterion   <subtermProc> with the projection as a collapsing <argumentFilter>
 //       linear, matrix pair <redPairUrProc> with the interpretation (cpf_orders.hpp), and as
-//                           <usableRules> the usable rules of the component (without regard to
-//                           the arguments the pair ignores: CeTA checks that the list is closed,
-//                           so the pair must orient all of them, which the writer checks)
+//                           <usableRules> the usable rules of the component with respect to the
+//                           arguments the pair regards (coefficients not 0), as the prover's
+//                           checker takes them; CeTA accepts these for interpretations over the
+//                           naturals and checks that the pair orients them (so does the writer)
 //       filtered LPO pair   the same with a <pathOrder> and its <argumentFilter>
 //     each followed by the pairs left (<dps>) and the proof of their problem.
 // Proofs of narrowed pairs and steps of other kinds (size change, clamped and bounded pairs,

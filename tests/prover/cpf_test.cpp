@@ -232,6 +232,12 @@ const AnswerCase kAnswerCases[] = {
     {"(VAR x)\n(RULES \na(a(f(b,a(x)))) -> f(a(a(a(x))),b)\na(a(x)) -> f(b,a(f(a(x),b)))\n"
      "f(a(x),b) -> f(b,a(x)))",
      Verdict::Yes, "<redPairUrProc>"},
+    // The quot pair's usable rules with respect to the linear pair leave out the plus rules
+    // (minus's second argument is ignored), which the pair does not orient.
+    {"(VAR x y z)\n(RULES \nminus(x,0) -> x\nminus(s(x),s(y)) -> minus(x,y)\n"
+     "quot(0,s(y)) -> 0\nquot(s(x),s(y)) -> s(quot(minus(x,y),s(y)))\nplus(0,y) -> y\n"
+     "plus(s(x),y) -> s(plus(x,y))\nminus(minus(x,y),z) -> minus(x,plus(y,z)))",
+     Verdict::Yes, "<usableRules>"},
     {kSizeChange, Verdict::Maybe, ""},
 };
 
