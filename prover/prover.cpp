@@ -8,6 +8,7 @@
 
 #include "check/uncurry_check.hpp"
 #include "cpf/cpf_proof.hpp"
+#include "cpf/cpf_uncurry.hpp"
 #include "dp/dp_search.hpp"
 #include "dp/removal_search.hpp"
 #include "loops/loop_search.hpp"
@@ -266,13 +267,14 @@ void Prover::certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) 
 }
 
 // In CPF mode only the path orders, KBO, rule removal, the dependency pairs (without negative
-// constants or bounded pairs) and the loop searches run, and only on the question's own rules:
-// CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp), apart from the
-// dependency-pair steps that are not written, whose proofs are dropped.
+// constants or bounded pairs) and the loop searches run, KBO and the dependency pairs also on the
+// uncurried form: CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp), apart from
+// the dependency-pair steps and the uncurryings that are not written, whose proofs are dropped.
 bool Prover::runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const {
   if (!cpf_) return true;
-  if (form_for(kTechniques[index], uncurrying) == Form::Uncurried) return false;
   Prover::Finder finder = kTechniques[index].finder;
+  if (form_for(kTechniques[index], uncurrying) == Form::Uncurried)
+    return finder == kbo_proof || finder == dp_proof;
   if (!finder) return std::string_view(kTechniques[index].answer) != kNonLoopAnswer;
   return finder == lpo_proof || finder == kbo_proof || finder == rpo_proof ||
          finder == removal_proof || finder == matrix_removal_proof || finder == dp_proof ||
@@ -428,12 +430,15 @@ bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t
     ++rejections_;
     return false;
   }
+  std::optional<std::string> element;
+  if (cpf_ && !(element = Cpf::uncurried_termination_proof(trs, uncurrying, *proof))) return false;
   preferred_ = index;
   answer = Answer{Verdict::Yes, uncurried_name(technique.answer),
                   "uncurried, then " + summarize_proof(system, *proof),
                   readable_proofs_
                       ? "the applicative rules uncurried:\n" + describe_proof(system, *proof)
                       : std::string()};
+  if (element) answer.cpf = Cpf::document(trs, *element);
   return true;
 }
 

@@ -62,7 +62,7 @@ def certify(ceta, document, scratch):
 
 
 def technique(method):
-    for prefix, name in [("LPO", "lpo"), ("RPO", "rpo"), ("KBO", "kbo"), ("rule removal", "removal"),
+    for prefix, name in [("uncurried, then", "uncurry"), ("LPO", "lpo"), ("RPO", "rpo"), ("KBO", "kbo"), ("rule removal", "removal"),
                          ("dependency pairs", "dp"), ("loop", "loop"), ("earlier", "cache"),
                          ("no rules", "syntactic"), ("violates", "variable condition")]:
         if method.startswith(prefix):

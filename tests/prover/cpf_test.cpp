@@ -11,12 +11,14 @@
 #include "check/dependency_pairs.hpp"
 #include "core/parser.hpp"
 #include "cpf/cpf_proof.hpp"
+#include "cpf/cpf_uncurry.hpp"
 #include "options.hpp"
 #include "protocol.hpp"
 #include "prover.hpp"
 #include "sat/kbo_search.hpp"
 #include "sat/lpo_search.hpp"
 #include "tests/scratch_directory.hpp"
+#include "uncurry.hpp"
 
 namespace Termination {
 namespace {
@@ -208,6 +210,15 @@ TEST(Cpf, DependencyPairStepsOfOtherKindsAreNotWritten) {
   EXPECT_FALSE(Cpf::termination_proof(trs, rest_by_size_change));
 }
 
+TEST(Cpf, UncurryingWithEtaRulesIsNotWritten) {
+  // f meets one argument in the first rule and two in the second: uncurrying adds the first
+  // rule applied to a further variable, which is not written.
+  Trs trs = parse_problem("(VAR x y)\n(RULES \napp(f,x) -> x\napp(app(f,x),y) -> y)");
+  std::optional<Uncurrying> uncurrying = uncurry(trs);
+  ASSERT_TRUE(uncurrying);
+  EXPECT_FALSE(Cpf::uncurried_termination_proof(trs, *uncurrying, LpoProof{}));
+}
+
 struct AnswerCase {
   const char* text;
   Verdict verdict;
@@ -217,7 +228,8 @@ struct AnswerCase {
 // What the prover answers in CPF mode, each YES and NO with a certified document: loops at the
 // root and below it, found by the syntactic check and by the loop search, a violated variable
 // condition, an empty system, an order, dependency pairs (the graph alone, the subterm criterion
-// with a linear pair, a matrix pair); a system whose proof needs size change is MAYBE here.
+// with a linear pair, a matrix pair), uncurrying; a system whose proof needs size change is
+// MAYBE here.
 const AnswerCase kAnswerCases[] = {
     {"(VAR x)\n(RULES \nf(x) -> f(f(x)))", Verdict::No, "<loop>"},
     {"(VAR x y)\n(RULES \nf(x,y) -> f(y,x))", Verdict::No, "<loop>"},
@@ -238,6 +250,14 @@ const AnswerCase kAnswerCases[] = {
      "quot(0,s(y)) -> 0\nquot(s(x),s(y)) -> s(quot(minus(x,y),s(y)))\nplus(0,y) -> y\n"
      "plus(s(x),y) -> s(plus(x,y))\nminus(minus(x,y),z) -> minus(x,plus(y,z)))",
      Verdict::Yes, "<usableRules>"},
+    // Applicative: KBO and dependency pairs on the uncurried system.
+    {"(VAR x)\n(RULES \nf(f(a,a),x) -> f(x,f(f(a,f(a,a)),a)))", Verdict::Yes, "<uncurry>"},
+    {"(VAR f x xs y)\n(RULES \napp(app(map,f),nil) -> nil\n"
+     "app(app(map,f),app(app(cons,x),xs)) -> app(app(cons,app(f,x)),app(app(map,f),xs))\n"
+     "app(sum,app(app(cons,x),xs)) -> app(app(plus,x),app(sum,xs))\n"
+     "app(size,app(app(node,x),xs)) -> app(s,app(sum,app(app(map,size),xs)))\n"
+     "app(app(plus,0),x) -> 0\napp(app(plus,app(s,x)),y) -> app(s,app(app(plus,x),y)))",
+     Verdict::Yes, "<uncurry>"},
     {kSizeChange, Verdict::Maybe, ""},
 };
 
