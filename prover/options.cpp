@@ -111,6 +111,7 @@ std::string help_text() {
          "                  strategy), so that it can be checked on its own\n"
          "  --cpf-dir DIR   (any mode) write the CPF document of the N-th question (counted\n"
          "                  from 1, the N-th file in file mode) to DIR/N.cpf, for YES and NO\n"
+         "                  only (DIR must exist).\n"
          "                  With either option only techniques that CeTA certifies are used\n"
          "                  (path orders, KBO, rule removal, dependency pairs with the graph,\n"
          "                  the subterm criterion and reduction pairs, uncurrying, loops); a\n"

@@ -285,8 +285,9 @@ bool Prover::try_cache(Trs& trs, Answer& answer) {
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     auto proof = rebind(*it, trs.signature);
     if (!proof || !check_proof(trs, *proof)) continue;
-    answer = yes_answer(trs, *proof, "cache", readable_proofs_);
-    if (!certify(trs, *proof, answer)) continue;
+    Answer found = yes_answer(trs, *proof, "cache", readable_proofs_);
+    if (!certify(trs, *proof, found)) continue;
+    answer = std::move(found);
     answer.summary = "earlier proof re-checked: " + answer.summary;
     cache_.erase(it);
     cache_.push_front(remember(trs.signature, *proof));

@@ -94,14 +94,14 @@ def main():
         for name in files:
             path = os.path.join(args.problems, name)
             verdict, method, document = prove(args.binary, path, args.timeout_ms, True)
-            default_verdict, _, _ = prove(args.binary, path, args.timeout_ms, False)
+            default_verdict, default_method, _ = prove(args.binary, path, args.timeout_ms, False)
             counts["cpf " + verdict] += 1
             counts["default " + default_verdict] += 1
             want = expected.get(name, "MAYBE")
             if {verdict, want} == {"YES", "NO"}:
                 wrong.append(f"{name}: answered {verdict}, expected {want}")
             if default_verdict in ("YES", "NO") and verdict != default_verdict:
-                lost.append(f"{name} ({default_verdict})")
+                lost.append(f"{name} ({default_verdict} by {default_method[:110]})")
             if verdict not in ("YES", "NO"):
                 continue
             if not document:

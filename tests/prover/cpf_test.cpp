@@ -330,6 +330,8 @@ TEST(Cpf, OptionsAskForDocumentsWhereTheyCanGo) {
   const std::vector<std::string> refused[] = {
       {"--cpf"}, {"--tpa", "--cpf"}, {"--cpf-dir"}, {"--certificate", "--cpf", "a.trs"}};
   for (const auto& args : refused) EXPECT_THROW(parse_options(args), UsageError);
+  for (const char* option : {"--cpf ", "--cpf-dir DIR"})
+    EXPECT_NE(help_text().find(option), std::string::npos) << option;
 }
 
 }  // namespace
