@@ -7,7 +7,9 @@ techniques). Each document is given to CeTA (../shared/tools/ceta/ceta from the 
 Counted: the YES and NO of --cpf mode that CeTA certifies, those it rejects (faults of the
 prover), those without a document (not certifiable: also a fault, since --cpf mode answers MAYBE
 when it cannot write a proof), and the answers of the default mode that --cpf mode loses. Wrong
-answers are counted against expected.tsv as in run.py. The summary is printed and written as
+answers are counted against expected.tsv as in run.py. Then the question sequences of
+bench/termination/completion go through one process in persistent mode with --cpf-dir, where
+proofs come from the memory of earlier questions, and every document written is certified too. The summary is printed and written as
 Markdown (CPF-RESULTS.md by default) with the load average and the time taken.
 
 Usage: cpf.py [--binary PATH] [--ceta PATH] [--problems DIR] [--timeout-ms N] [--output FILE]
@@ -59,6 +61,24 @@ def certify(ceta, document, scratch):
     first = done.stdout.strip().splitlines()[:1]
     verdict = first[0] if first else "REJECTED"
     return verdict, " ".join(done.stderr.split())[:300]
+
+
+def persistent(binary, ceta, directory, timeout_ms, scratch):
+    """Asks every question of directory in one process with --cpf-dir (the memory of earlier
+    questions supplies most proofs there). Returns: the counts of verdicts, and of CeTA's verdicts
+    on the documents written."""
+    questions = "".join(open(os.path.join(directory, f)).read() + "\n.\n"
+                        for f in sorted(os.listdir(directory)) if f.endswith(".trs"))
+    folder = os.path.join(scratch, "persistent")
+    os.mkdir(folder)
+    out = subprocess.run([binary, "--timeout-ms", str(timeout_ms), "--cpf-dir", folder],
+                         input=questions, capture_output=True, text=True).stdout.splitlines()
+    verdicts = collections.Counter(out[0::3])
+    certified = collections.Counter()
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name)) as f:
+            certified[certify(ceta, f.read(), scratch)[0]] += 1
+    return verdicts, certified
 
 
 def technique(method):
@@ -114,6 +134,8 @@ def main():
             else:
                 rejected.append(f"{name} ({certified}): {reason}")
             print(f"{name}\t{verdict}\t{certified}\t{method}", flush=True)
+        streams = os.path.join(HERE, "completion")
+        verdicts, streamed = persistent(args.binary, args.ceta, streams, 400, scratch)
     elapsed = time.time() - started
     load_after = os.getloadavg()
     answered = counts["cpf YES"] + counts["cpf NO"]
@@ -132,6 +154,12 @@ def main():
             f"(not certifiable). Wrong answers: {len(wrong)}. Answers of the default mode lost "
             f"in --cpf mode: {len(lost)}.", "", "| certified by | count |", "|---|---|"]
     out += [f"| {k} | {v} |" for k, v in sorted(by_technique.items())]
+    answered_streams = verdicts["true"] + verdicts["false"]
+    out += ["", f"Persistent mode with `--cpf-dir` on the question sequences of "
+            f"`bench/termination/completion` (400 ms, as korvath asks; most proofs come from the "
+            f"memory of earlier questions): {answered_streams} true or false of "
+            f"{sum(verdicts.values())} questions, {sum(streamed.values())} documents, "
+            f"**{streamed['CERTIFIED']} certified**."]
     for title, items in (("Rejected", rejected), ("Without a document", missing),
                          ("Wrong", wrong), ("Lost against the default mode", lost)):
         if items:
@@ -140,7 +168,9 @@ def main():
     print(text)
     with open(args.output, "w") as f:
         f.write(text)
-    return 1 if rejected or missing or wrong else 0
+    stream_faults = answered_streams != sum(streamed.values()) or \
+        streamed["CERTIFIED"] != answered_streams
+    return 1 if rejected or missing or wrong or stream_faults else 0
 
 
 if __name__ == "__main__":
