@@ -35,6 +35,11 @@ Options parse_options(const std::vector<std::string>& args) {
       one_shot = true;
     } else if (a == "--certificate") {
       options.certificate = true;
+    } else if (a == "--cpf") {
+      options.cpf = true;
+    } else if (a == "--cpf-dir") {
+      if (i + 1 == args.size() || args[i + 1].empty()) throw UsageError("--cpf-dir needs a folder");
+      options.cpf_dir = args[++i];
     } else if (a == "--trace") {
       options.trace = true;
     } else if (a == "--timeout-ms") {
@@ -59,12 +64,16 @@ Options parse_options(const std::vector<std::string>& args) {
   }
   if (one_shot && !options.files.empty()) throw UsageError("--tpa reads standard input, not files");
   options.mode = one_shot ? Mode::OneShot : options.files.empty() ? Mode::Persistent : Mode::Files;
+  if (options.cpf && options.mode != Mode::Files)
+    throw UsageError("--cpf writes after each file's proof; the protocol modes take --cpf-dir DIR");
+  if (options.certificate && cpf_mode(options))
+    throw UsageError("--certificate and CPF output exclude each other");
   return options;
 }
 
 std::string help_text() {
   return "usage: korvath-termination [--timeout-ms N] [--log-questions FILE] [--stats[=FILE]]\n"
-         "                           [--tpa] [FILE.trs ...]\n"
+         "                           [--cpf | --cpf-dir DIR] [--tpa] [FILE.trs ...]\n"
          "\n"
          "Decides termination of first-order term rewriting systems given as\n"
          "  (VAR x y)\n"
@@ -95,6 +104,18 @@ std::string help_text() {
          "                  first: \"lpo f g e\", or with each symbol's weight \"kbo f:0 g:1 "
          "e:1\";\n"
          "                  anything else is maybe\n"
+         "  --cpf           (file mode) with a YES or NO, write the proof as a CPF\n"
+         "                  document for the certifier CeTA after the readable proof, from\n"
+         "                  a line starting with \"<?xml\" to one ending with\n"
+         "                  \"</certificationProblem>\"; it holds the rules (and the innermost\n"
+         "                  strategy), so that it can be checked on its own\n"
+         "  --cpf-dir DIR   (any mode) write the CPF document of the N-th question (counted\n"
+         "                  from 1, the N-th file in file mode) to DIR/N.cpf, for YES and NO\n"
+         "                  only (DIR must exist).\n"
+         "                  With either option only techniques that CeTA certifies are used\n"
+         "                  (path orders, KBO, rule removal, dependency pairs with the graph,\n"
+         "                  the subterm criterion and reduction pairs, uncurrying, loops); a\n"
+         "                  question that needs another is MAYBE\n"
          "  --trace         write the time each technique takes to standard error\n"
          "  --log-questions FILE\n"
          "                  append every question to FILE as it was asked, ended by \".\" and\n"

@@ -52,6 +52,7 @@ bool is_period_line(const std::string& line) {
 Answer innermost_answer(Answer a) {
   if (a.verdict != Verdict::No) return a;
   a.verdict = Verdict::Maybe;
+  a.cpf.clear();
   a.summary =
       "innermost strategy: the non-termination found may not be innermost (" + a.summary + ")";
   a.proof =
@@ -71,7 +72,7 @@ class Session {
       : options_(options),
         err_(err),
         prover_(options.trace ? &err : nullptr, options.statistics ? &statistics_ : nullptr,
-                readable_proofs) {
+                readable_proofs, cpf_mode(options)) {
     if (options.question_log.empty()) return;
     log_.open(options.question_log, std::ios::app);
     if (!log_) throw UsageError("cannot append to the question log " + options.question_log);
@@ -95,6 +96,8 @@ class Session {
     });
     const double took = milliseconds_since(start);
     if (options_.statistics) statistics_.record_answer(a, took);
+    ++questions_;
+    if (!options_.cpf_dir.empty() && !a.cpf.empty()) write_cpf(a.cpf);
     if (log_.is_open()) {
       log_ << text << (text.empty() || text.back() == '\n' ? "" : "\n")
            << ".\nanswer: " << verdict_token(a.verdict) << ' ' << a.technique << ' '
@@ -104,6 +107,14 @@ class Session {
   }
 
  private:
+  // Changes: writes document to the CPF folder as the current question's file.
+  void write_cpf(const std::string& document) {
+    std::string path = options_.cpf_dir + "/" + std::to_string(questions_) + ".cpf";
+    std::ofstream file(path, std::ios::binary);
+    file << document;
+    if (!file.flush()) err_ << "korvath-termination: cannot write " << path << '\n';
+  }
+
   void write_statistics() {
     if (!options_.statistics) return;
     if (options_.statistics_file.empty()) return statistics_.write(err_);
@@ -119,6 +130,7 @@ class Session {
   Prover prover_;
   CertificateProver certifier_;  // answers instead of the prover with --certificate
   std::ofstream log_;
+  long questions_ = 0;  // how many questions were answered, for the names of CPF documents
 };
 
 }  // namespace
@@ -179,7 +191,7 @@ int run_files(std::ostream& out, std::ostream& err, const Options& options) {
       out << file_word(a.verdict) << '\n'
           << "problem: " << file << '\n'
           << "method: " << one_line(a.summary) << '\n'
-          << a.proof << std::flush;
+          << a.proof << (options.cpf ? a.cpf : std::string()) << std::flush;
     } catch (const ParseError& e) {
       err << "korvath-termination: " << file << ": " << e.what() << '\n';
       status = 2;

@@ -7,6 +7,8 @@
 #include <tuple>
 
 #include "check/uncurry_check.hpp"
+#include "cpf/cpf_proof.hpp"
+#include "cpf/cpf_uncurry.hpp"
 #include "dp/dp_search.hpp"
 #include "dp/removal_search.hpp"
 #include "loops/loop_search.hpp"
@@ -234,15 +236,49 @@ bool Prover::accept(Trs& trs, const TerminationProof& proof, Answer& answer,
     ++rejections_;
     return false;
   }
-  answer = yes_answer(trs, proof, technique, readable_proofs_);
+  Answer found = yes_answer(trs, proof, technique, readable_proofs_);
+  if (!certify(trs, proof, found)) return false;
+  answer = std::move(found);
   return true;
+}
+
+bool Prover::certify(const Trs& trs, const TerminationProof& proof, Answer& answer) const {
+  if (!cpf_) return true;
+  auto element = Cpf::termination_proof(trs, proof);
+  if (!element) return false;
+  answer.cpf = Cpf::document(trs, *element);
+  return true;
+}
+
+void Prover::certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) const {
+  if (!cpf_) return;
+  answer.cpf = Cpf::document(trs, Cpf::violates_variable_condition(trs)
+                                      ? Cpf::variable_condition_proof()
+                                      : Cpf::nontermination_proof(trs, witness));
+}
+
+// In CPF mode only the path orders, KBO, rule removal, the dependency pairs (without negative
+// constants or bounded pairs) and the loop searches run, KBO and the dependency pairs also on the
+// uncurried form: CeTA certifies their proofs as they are written (cpf/cpf_proof.hpp), apart from
+// the dependency-pair steps and the uncurryings that are not written, whose proofs are dropped.
+bool Prover::runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const {
+  if (!cpf_) return true;
+  Prover::Finder finder = kTechniques[index].finder;
+  if (form_for(kTechniques[index], uncurrying) == Form::Uncurried)
+    return finder == kbo_proof || finder == dp_proof;
+  if (!finder) return std::string_view(kTechniques[index].answer) != kNonLoopAnswer;
+  return finder == lpo_proof || finder == kbo_proof || finder == rpo_proof ||
+         finder == removal_proof || finder == matrix_removal_proof || finder == dp_proof ||
+         finder == matrix_dp_proof;
 }
 
 bool Prover::try_cache(Trs& trs, Answer& answer) {
   for (auto it = cache_.begin(); it != cache_.end(); ++it) {
     auto proof = rebind(*it, trs.signature);
     if (!proof || !check_proof(trs, *proof).accepted()) continue;
-    answer = yes_answer(trs, *proof, "cache", readable_proofs_);
+    Answer found = yes_answer(trs, *proof, "cache", readable_proofs_);
+    if (!certify(trs, *proof, found)) continue;
+    answer = std::move(found);
     answer.summary = "earlier proof re-checked: " + answer.summary;
     cache_.erase(it);
     cache_.push_front(remember(trs.signature, *proof));
@@ -257,6 +293,7 @@ bool Prover::try_remembered_loop(Trs& trs, Answer& answer) {
   note("loop-memory", start, loop ? "found" : "failed");
   if (!loop) return false;
   answer = no_answer(trs, *loop, "loop-memory");
+  certify_loop(trs, *loop, answer);
   answer.summary = "earlier loop replayed: " + answer.summary;
   return true;
 }
@@ -276,10 +313,16 @@ Answer Prover::search_unanswered(Trs& trs, const Deadline& deadline) {
 
 Answer Prover::search(Trs& trs, const Deadline& deadline) {
   Answer answer;
-  if (trs.rules.empty())
-    return Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
-  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness).accepted())
-    return no_answer(trs, *witness, "syntactic");
+  if (trs.rules.empty()) {
+    answer = Answer{Verdict::Yes, "syntactic", "no rules", "an empty rule set terminates\n"};
+    if (cpf_) answer.cpf = Cpf::document(trs, Cpf::empty_termination_proof());
+    return answer;
+  }
+  if (auto witness = find_syntactic_loop(trs); witness && check_loop(trs, *witness).accepted()) {
+    answer = no_answer(trs, *witness, "syntactic");
+    certify_loop(trs, *witness, answer);
+    return answer;
+  }
   if (try_remembered_loop(trs, answer)) return answer;
   auto cache_start = Deadline::Clock::now();
   bool cached = try_cache(trs, answer);
@@ -292,13 +335,14 @@ Answer Prover::search(Trs& trs, const Deadline& deadline) {
   // The technique that found the last proof goes first, since the questions that follow tend to
   // need it again; when its share is larger than the preferred one it also keeps its place.
   const std::optional<std::size_t> first = preferred_;
-  if (first && form_for(kTechniques[*first], uncurrying) != Form::Skip &&
+  if (first && runs(*first, uncurrying) &&
+      form_for(kTechniques[*first], uncurrying) != Form::Skip &&
       attempt(trs, uncurrying, *first, deadline,
               std::min(kTechniques[*first].share, kPreferredShare), answer))
     return answer;
   for (std::size_t index = 0; index < kTechniqueCount; ++index) {
     const Technique& technique = kTechniques[index];
-    if (form_for(technique, uncurrying) == Form::Skip) continue;
+    if (form_for(technique, uncurrying) == Form::Skip || !runs(index, uncurrying)) continue;
     if (technique.share * deadline.budget_ms() < technique.least_ms) continue;
     if (first == index && technique.share <= kPreferredShare) continue;  // had its whole share
     if (attempt(trs, uncurrying, index, deadline, technique.share, answer)) return answer;
@@ -378,12 +422,15 @@ bool Prover::prove_uncurried(Trs& trs, const Uncurrying& uncurrying, std::size_t
     ++rejections_;
     return false;
   }
+  std::optional<std::string> element;
+  if (cpf_ && !(element = Cpf::uncurried_termination_proof(trs, uncurrying, *proof))) return false;
   preferred_ = index;
   answer = Answer{Verdict::Yes, uncurried_name(technique.answer),
                   "uncurried, then " + summarize_proof(system, *proof),
                   readable_proofs_
                       ? "the applicative rules uncurried:\n" + describe_proof(system, *proof)
                       : std::string()};
+  if (element) answer.cpf = Cpf::document(trs, *element);
   return true;
 }
 
@@ -401,6 +448,7 @@ bool Prover::disprove(Trs& trs, const Deadline& deadline, double share, std::siz
     return false;
   }
   answer = no_answer(scratch, *loop, technique.answer);
+  certify_loop(scratch, *loop, answer);
   loops_.remember(scratch, *loop);
   return true;
 }

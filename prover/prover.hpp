@@ -46,9 +46,11 @@ class Prover {
   // written to trace and counted in statistics.
   // readable_proofs: whether the answers of YES carry the readable account of their proofs (the
   // summary line they always carry).
+  // cpf: CPF mode, where only the techniques whose proofs CeTA certifies run and every YES and NO
+  // carries its proof as a CPF document (a proof that cannot be written is no proof).
   explicit Prover(std::ostream* trace = nullptr, Statistics* statistics = nullptr,
-                  bool readable_proofs = true)
-      : trace_(trace), statistics_(statistics), readable_proofs_(readable_proofs) {}
+                  bool readable_proofs = true, bool cpf = false)
+      : trace_(trace), statistics_(statistics), readable_proofs_(readable_proofs), cpf_(cpf) {}
   // Changes: may remember the proof of a YES for later questions.
   // Returns: the answer for trs within the deadline (TimedOut when it ran out first).
   Answer decide(Trs& trs, const Deadline& deadline);
@@ -82,6 +84,13 @@ class Prover {
   bool disprove_without_loop(Trs& trs, const Deadline& deadline, double share, std::size_t index,
                              Answer& answer);
   bool accept(Trs& trs, const TerminationProof& proof, Answer& answer, const std::string& tech);
+  // Changes: answer's document, in CPF mode. Returns: false iff in CPF mode the proof is not
+  // written (then it is no proof in this mode).
+  bool certify(const Trs& trs, const TerminationProof& proof, Answer& answer) const;
+  // Changes: answer's document of the loop, in CPF mode.
+  void certify_loop(Trs& trs, const LoopWitness& witness, Answer& answer) const;
+  // Returns: whether technique index of the table runs in this mode on the form it is given.
+  bool runs(std::size_t index, const std::optional<Uncurrying>& uncurrying) const;
   bool try_cache(Trs& trs, Answer& answer);
   bool try_remembered_loop(Trs& trs, Answer& answer);
   // Changes: answer, on success. Returns: true iff the removal steps of the last rule-removal
@@ -95,6 +104,7 @@ class Prover {
   std::ostream* trace_;
   Statistics* statistics_;
   bool readable_proofs_;
+  bool cpf_;
   std::deque<CachedProof> cache_;
   LoopMemory loops_;
   std::optional<CachedProof> last_removal_;

@@ -24,7 +24,13 @@ KORVATH = PROVER = None
 
 # (fixture, korvath options before it, the documents expected)
 CASES = [
-    ("idempotent_goal.p", ["--cmd", "{prover}"], ["idempotent_goal-1.cpf"]),
+    # A completed system, and a goal that follows.
+    ("idempotent_goal.p", ["--cmd", "{prover}"], ["idempotent_goal.cpf", "idempotent_goal-1.cpf"]),
+    # A goal that does not follow: its disproof through the completed system.
+    ("idempotent_counter.p", ["--cmd", "{prover}"],
+     ["idempotent_counter.cpf", "idempotent_counter-1.cpf"]),
+    # A completion whose termination proof takes a path order with several symbols.
+    ("group.p", ["--complete", "--cmd", "{prover}"], ["group.cpf"]),
     ("group_goal.p", ["--cmd", "{prover}"], ["group_goal-1.cpf"]),
     ("group_goal.p", ["--ordered", "--cmd", "{prover} --certificate"], ["group_goal-1.cpf"]),
     ("commutative_goal.p", ["--ordered", "--cmd", "{prover} --certificate"],

@@ -7,9 +7,10 @@ Each layer's library (its CMakeLists.txt) links only libraries of the layers bel
 termination prover (prover/) shares nothing with korvath: neither side includes the other's
 headers.
 
-Inside prover/ the folders are ordered too, bottom to top: core < check < sat < dp, loops < the
-program at the top of prover/.  A file includes headers of its own folder and of the folders
-below, naming the folder; dp/ and loops/ stand side by side and do not include each other.
+Inside prover/ the folders are ordered too, bottom to top: core < check < cpf, sat < dp, loops <
+the program at the top of prover/.  A file includes headers of its own folder and of the folders
+below, naming the folder; dp/ and loops/ stand side by side and do not include each other, and
+cpf/ (the CPF writer, which reads the proofs of check/) includes neither sat/ nor what is above.
 check/ is the trusted base: it includes neither search code nor the solver, and only sat/
 includes the solver.  Within prover/ no include runs back up: taking a header and its source as
 one module, the modules' includes have no cycle.
@@ -34,10 +35,11 @@ LINK = re.compile(r"target_link_libraries\(\s*(\S+)([^)]*)\)", re.S)
 PROVER_BELOW = {
     "core": set(),
     "check": {"core"},
+    "cpf": {"core", "check"},
     "sat": {"core", "check"},
     "dp": {"core", "check", "sat"},
     "loops": {"core", "check", "sat"},
-    "": {"core", "check", "sat", "dp", "loops"},
+    "": {"core", "check", "cpf", "sat", "dp", "loops"},
 }
 SEARCH_FOLDERS = {"sat", "dp", "loops", ""}
 SOLVER = re.compile(r'^\s*#\s*include\s+[<"]cadical', re.M)
