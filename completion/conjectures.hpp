@@ -10,6 +10,9 @@ namespace Conjectures {
 struct Conjecture {
   bool positive;  // true: claims s = t; false: claims s != t
   Terms::Equation equation;
+  // Read from a negated conjecture as written: its variables are universal in the clause, so
+  // s != t is refuted by any instance of s = t (otherwise they are the goal's own, Skolemized).
+  bool as_written = false;
 };
 
 // Reports (three lines at level quiet) and drops every conjecture whose sides have equal normal

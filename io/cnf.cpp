@@ -311,7 +311,8 @@ class Reader {
     expect(Kind::RParen);
     expect(Kind::Dot);
     Tptp::ClauseStatus status = status_of_role(role, name, formula);
-    return Tptp::Clause{std::move(name), status, {std::move(formula)}};
+    const bool negated = role.text == "negated_conjecture";
+    return Tptp::Clause{std::move(name), status, {std::move(formula)}, negated};
   }
 
   // The status of a role; a conjecture is turned into its denial here.

@@ -146,7 +146,7 @@ class Reader {
         refuse(look_, "conditional rules are not read");
       std::string name = prefix + std::to_string(++counts_[arrow == Kind::Arrow ? 0 : 1]);
       clauses_.push_back(Tptp::Clause{
-          std::move(name), Tptp::ClauseStatus::Axiom, {Tptp::Formula{true, left, right}}});
+          std::move(name), Tptp::ClauseStatus::Axiom, {Tptp::Formula{true, left, right}}, false});
     }
   }
 

@@ -156,7 +156,7 @@ TEST(LoadTest, OnlySinglePositiveAxiomsAndHypotheses) {
 TEST(LoadTest, SeparateKeepsEachClassInReverseOrder) {
   using S = Tptp::ClauseStatus;
   auto clause = [](const char* name, S status) {
-    return Tptp::Clause{name, status, {{true, constant("a"), constant("b")}}};
+    return Tptp::Clause{name, status, {{true, constant("a"), constant("b")}}, false};
   };
   auto [axioms, hypotheses, conjs] = Main::separate(
       {clause("a1", S::Axiom), clause("c1", S::Conjecture), clause("a2", S::Axiom),
