@@ -72,6 +72,8 @@ class OverlapWalk {
     const Term left = Terms::lift(*sigma, outer_.rhs);
     if (filter_ && outer_.ordered && Ordering::greater(order_, left, peak)) return;
     const Term right = Terms::lift(*sigma, Cp::replace_at(outer_.lhs, path_, inner_.rhs));
+    // A step that the unifier makes trivial is no peak (and no step the checker could replay).
+    if (left == peak || right == peak) return;
     if (filter_ && (left == right || (inner_.ordered && Ordering::greater(order_, right, peak))))
       return;
     found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}});

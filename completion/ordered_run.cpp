@@ -183,15 +183,21 @@ std::vector<Derivation::Step> reversed(const Term& a, const std::vector<Derivati
 
 // Renames the variables of s = t to the smallest suffixes free for their names, in order of first
 // occurrence (X6, Y6, X2 become X0, Y0, X1), so that suffixes do not grow as facts are renamed
-// apart from each other.
-Terms::Substitution tidy_variables(const Term& s, const Term& t) {
+// apart from each other.  The variables of the chain between them that s and t lack (a one-sided
+// variable of a fact used on the way) get the suffixes after those, so that no two meet.
+Terms::Substitution tidy_variables(const Term& s, const Term& t,
+                                   const std::vector<Derivation::Step>& chain) {
   Terms::Substitution rho;
   std::unordered_map<uint32_t, long> next_suffix;
-  for (const Terms::Variable& v : Terms::find_vars_all({s, t})) {
+  bool changed = false;
+  std::vector<Term> terms{s, t};
+  for (const Derivation::Step& step : chain) terms.push_back(step.term);
+  for (const Terms::Variable& v : Terms::find_vars_all(terms)) {
     const long suffix = next_suffix[v.name.id()]++;
-    if (suffix != v.suffix) rho.bind(v, Terms::var(v.name, suffix));
+    rho.bind(v, Terms::var(v.name, suffix));
+    changed = changed || suffix != v.suffix;
   }
-  return rho;
+  return changed ? rho : Terms::Substitution();
 }
 
 void append(std::vector<Derivation::Step>& to, const std::vector<Derivation::Step>& steps) {
@@ -347,7 +353,7 @@ class Engine {
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
     append(chain, right);
-    const Terms::Substitution rho = tidy_variables(s, t);
+    const Terms::Substitution rho = tidy_variables(s, t, chain);
     if (!rho.empty())
       for (Derivation::Step& step : chain) step.term = Terms::lift(rho, step.term);
     const long fact =
