@@ -43,6 +43,9 @@ struct Queued {
 // Every this many selections the oldest pair is taken instead of the smallest, so that a large
 // pair cannot wait forever behind a stream of small ones.
 constexpr long kOldestEvery = 12;
+// A critical pair whose peak is a peak for some ground instances only weighs this many times its
+// size.
+constexpr long kIncomparableFactor = 2;
 
 // The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
 // the oldest.
@@ -227,7 +230,7 @@ class Engine {
     collect_constants();
     for (const Terms::Equation& e : checked_axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
-      push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
+      push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}, false});
     }
     decide_goals();
     for (;;) {
@@ -291,7 +294,7 @@ class Engine {
     const Term s = rewriter().normalize(pair.start, ignored);
     const Term t = rewriter().normalize(pair.end(), ignored);
     if (s == t) return;
-    const long size = s.size() + t.size();
+    const long size = (s.size() + t.size()) * (pair.incomparable ? kIncomparableFactor : 1);
     queue_.push(Queued{size, age_++, std::move(pair), true});
   }
 
@@ -443,7 +446,7 @@ class Engine {
         kept.push_back(e);
       } else {
         set_live(e.fact, false);
-        push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}});
+        push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}, false});
       }
     }
     entries = std::move(kept);
