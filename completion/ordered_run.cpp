@@ -43,9 +43,10 @@ struct Queued {
 // Every this many selections the oldest pair is taken instead of the smallest, so that a large
 // pair cannot wait forever behind a stream of small ones.
 constexpr long kOldestEvery = 12;
-// A critical pair whose peak is a peak for some ground instances only weighs this many times its
-// size.
-constexpr long kIncomparableFactor = 2;
+// A critical pair whose peak is a peak for some ground instances only weighs its size times this
+// many halves: late enough not to crowd out the pairs of real peaks, soon enough for the theories
+// that need them (chosen on the public problems between 1 and 2: at 2, COL042-8 is lost).
+constexpr long kIncomparableWeight = 3;
 
 // The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
 // the oldest.
@@ -294,7 +295,7 @@ class Engine {
     const Term s = rewriter().normalize(pair.start, ignored);
     const Term t = rewriter().normalize(pair.end(), ignored);
     if (s == t) return;
-    const long size = (s.size() + t.size()) * (pair.incomparable ? kIncomparableFactor : 1);
+    const long size = (s.size() + t.size()) * (pair.incomparable ? kIncomparableWeight : 2) / 2;
     queue_.push(Queued{size, age_++, std::move(pair), true});
   }
 
