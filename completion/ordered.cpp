@@ -76,10 +76,7 @@ class OverlapWalk {
     if (left == peak || right == peak) return;
     if (filter_ && (left == right || (inner_.ordered && Ordering::greater(order_, right, peak))))
       return;
-    const bool incomparable =
-        filter_ && ((outer_.ordered && !Ordering::greater(order_, peak, left)) ||
-                    (inner_.ordered && !Ordering::greater(order_, peak, right)));
-    found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}, incomparable});
+    found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}});
   }
 
   const Direction& inner_;
@@ -287,7 +284,7 @@ std::vector<Pair> ground_check_failures(const System& system,
   const Rewriter rewriter(system);
   std::vector<Pair> candidates = all_critical_pairs(system);
   for (long a : axioms)
-    candidates.push_back(Pair{facts[a].equation.lhs, {{a, facts[a].equation.rhs}}, false});
+    candidates.push_back(Pair{facts[a].equation.lhs, {{a, facts[a].equation.rhs}}});
   std::vector<Pair> failures;
   for (Pair& p : candidates)
     if (!ground_joinable(system, rewriter, p.start, p.end())) failures.push_back(std::move(p));

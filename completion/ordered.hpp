@@ -98,9 +98,6 @@ struct System {
 struct Pair {
   Terms::Term start;
   std::vector<Derivation::Step> steps;
-  // A critical pair whose peak is not above both sides for every ground instance (it is a peak
-  // only for some): still needed, but taken up later.
-  bool incomparable;
   const Terms::Term& end() const { return steps.empty() ? start : steps.back().term; }
 };
 

@@ -43,10 +43,6 @@ struct Queued {
 // Every this many selections the oldest pair is taken instead of the smallest, so that a large
 // pair cannot wait forever behind a stream of small ones.
 constexpr long kOldestEvery = 12;
-// A critical pair whose peak is a peak for some ground instances only weighs its size times this
-// many halves: late enough not to crowd out the pairs of real peaks, soon enough for the theories
-// that need them (chosen on the public problems between 1 and 2: at 2, COL042-8 is lost).
-constexpr long kIncomparableWeight = 3;
 
 // The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
 // the oldest.
@@ -231,7 +227,7 @@ class Engine {
     collect_constants();
     for (const Terms::Equation& e : checked_axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
-      push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}, false});
+      push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
     }
     decide_goals();
     for (;;) {
@@ -295,7 +291,7 @@ class Engine {
     const Term s = rewriter().normalize(pair.start, ignored);
     const Term t = rewriter().normalize(pair.end(), ignored);
     if (s == t) return;
-    const long size = (s.size() + t.size()) * (pair.incomparable ? kIncomparableWeight : 2) / 2;
+    const long size = s.size() + t.size();
     queue_.push(Queued{size, age_++, std::move(pair), true});
   }
 
@@ -447,7 +443,7 @@ class Engine {
         kept.push_back(e);
       } else {
         set_live(e.fact, false);
-        push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}, false});
+        push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}});
       }
     }
     entries = std::move(kept);
