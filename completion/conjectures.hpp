@@ -14,6 +14,9 @@ struct Conjecture {
   // From a goal (TPTP role conjecture) rather than a clause as written (negated_conjecture and the
   // input_clause conjecture): what a result says of the problem depends on it.
   bool goal = false;
+  // Read from a negated conjecture as written: its variables are universal in the clause, so
+  // s != t is refuted by any instance of s = t (otherwise they are the goal's own, Skolemized).
+  bool as_written = false;
 };
 
 // While one lives, it is told of every conjecture reported as following, as the verdict is given:

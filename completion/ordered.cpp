@@ -70,9 +70,11 @@ class OverlapWalk {
     if (!sigma) return;
     const Term peak = Terms::lift(*sigma, outer_.lhs);
     const Term left = Terms::lift(*sigma, outer_.rhs);
-    if (filter_ && outer_.ordered && !Ordering::greater(order_, peak, left)) return;
+    if (filter_ && outer_.ordered && Ordering::greater(order_, left, peak)) return;
     const Term right = Terms::lift(*sigma, Cp::replace_at(outer_.lhs, path_, inner_.rhs));
-    if (filter_ && (left == right || (inner_.ordered && !Ordering::greater(order_, peak, right))))
+    // A step that the unifier makes trivial is no peak (and no step the checker could replay).
+    if (left == peak || right == peak) return;
+    if (filter_ && (left == right || (inner_.ordered && Ordering::greater(order_, right, peak))))
       return;
     found_.push_back(Pair{left, {{outer_.fact, peak}, {inner_.fact, right}}});
   }
@@ -85,9 +87,9 @@ class OverlapWalk {
   std::vector<size_t> path_;
 };
 
-bool instance_of_usable(const System& system, const Term& s, const Term& t) {
+bool instance_of_balanced(const System& system, const Term& s, const Term& t) {
   for (const Entry& e : system.equations) {
-    if (!usable_equation(e.equation)) continue;
+    if (!balanced_equation(e.equation)) continue;
     if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
       return true;
   }
@@ -117,7 +119,7 @@ bool next_ranks(std::vector<long>& ranks) {
 // changes: case_ranks, set to this case's.
 bool joinable_in_case(const Rewriter& rewriter, Ordering::VariableRanks& case_ranks,
                       const std::vector<Terms::Variable>& vars, const std::vector<long>& ranks,
-                      const Term& s, const Term& t) {
+                      const Terms::Substitution& put_back, const Term& s, const Term& t) {
   Terms::Substitution identify;
   case_ranks.clear();
   std::vector<long> representative(vars.size(), -1);
@@ -131,8 +133,8 @@ bool joinable_in_case(const Rewriter& rewriter, Ordering::VariableRanks& case_ra
     }
   }
   std::vector<Derivation::Step> ignored;
-  return rewriter.normalize(Terms::lift(identify, s), ignored) ==
-         rewriter.normalize(Terms::lift(identify, t), ignored);
+  return Terms::lift(put_back, rewriter.normalize(Terms::lift(identify, s), ignored)) ==
+         Terms::lift(put_back, rewriter.normalize(Terms::lift(identify, t), ignored));
 }
 
 // The arguments of pattern that are not variables have the symbols of t's arguments there: what
@@ -148,24 +150,28 @@ bool may_match(const Term& pattern, const Term& t) {
 
 }  // namespace
 
-bool usable_equation(const Terms::Equation& e) {
+bool balanced_equation(const Terms::Equation& e) {
   return !e.lhs.is_var() && !e.rhs.is_var() && same_variables(e.lhs, e.rhs);
 }
 
 std::vector<Direction> directions(const System& system) {
   std::vector<Direction> out;
   for (const Entry& r : system.rules)
-    out.push_back({r.equation.lhs, r.equation.rhs, r.fact, false});
+    out.push_back({r.equation.lhs, r.equation.rhs, r.fact, false, false});
   for (const Entry& e : system.equations) {
-    if (!usable_equation(e.equation)) continue;
-    out.push_back({e.equation.lhs, e.equation.rhs, e.fact, true});
-    out.push_back({e.equation.rhs, e.equation.lhs, e.fact, true});
+    const Term& l = e.equation.lhs;
+    const Term& r = e.equation.rhs;
+    if (!l.is_var()) out.push_back({l, r, e.fact, true, !Terms::subset_vars(r, l)});
+    if (!r.is_var()) out.push_back({r, l, e.fact, true, !Terms::subset_vars(l, r)});
   }
   return out;
 }
 
-Rewriter::Rewriter(const System& system, const Ordering::VariableRanks* ranks)
-    : order_(system.order), ranks_(ranks) {
+Rewriter::Rewriter(const System& system, const Ordering::VariableRanks* ranks,
+                   const Terms::Term* least)
+    : order_(system.order),
+      least_(least ? std::optional<Term>(*least) : system.least),
+      ranks_(ranks) {
   for (const Direction& d : directions(system))
     if (!d.lhs.is_var()) by_root_[d.lhs.name().id()].push_back(d);
 }
@@ -178,6 +184,11 @@ std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
     if (!may_match(d.lhs, t)) continue;
     std::optional<Terms::Substitution> sigma = Terms::match_with(d.lhs, t);
     if (!sigma) continue;
+    if (d.extra) {
+      if (!least_) continue;
+      for (const Terms::Variable& v : Terms::find_vars(d.rhs))
+        if (!sigma->find(v)) sigma->bind(v, *least_);
+    }
     Term reduct = Terms::lift(*sigma, d.rhs);
     if (d.ordered && !Ordering::greater(order_, t, reduct, ranks_)) continue;
     return Derivation::Step{d.fact, reduct};
@@ -213,7 +224,7 @@ Term Rewriter::normalize_within(Term u, const std::function<Term(const Term&)>& 
 }
 
 Direction renamed(const Direction& d, long shift) {
-  return Direction{Cp::rename(shift, d.lhs), Cp::rename(shift, d.rhs), d.fact, d.ordered};
+  return Direction{Cp::rename(shift, d.lhs), Cp::rename(shift, d.rhs), d.fact, d.ordered, d.extra};
 }
 
 void overlaps_apart(const Direction& inner, const Direction& outer, const Ordering::Order& order,
@@ -243,15 +254,25 @@ bool ground_joinable(const System& system, const Rewriter& rewriter, const Term&
   std::vector<Derivation::Step> ignored;
   const Term ns = rewriter.normalize(s, ignored);
   const Term nt = rewriter.normalize(t, ignored);
-  if (ns == nt || instance_of_usable(system, ns, nt)) return true;
-  const std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
+  if (ns == nt || instance_of_balanced(system, ns, nt)) return true;
+  std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
   if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
+  // With a least constant, a variable below all others stands for it (first, so that it is the
+  // one kept when variables are identified with it): the right sides' own variables become it, and
+  // the other variables are above it or equal to it.  Normal forms are compared with it put back.
+  std::optional<Term> bottom;
+  Terms::Substitution put_back;
+  if (system.least) {
+    bottom = Terms::var("_least", 0);
+    vars.insert(vars.begin(), bottom->var());
+    put_back.bind(bottom->var(), *system.least);
+  }
   Ordering::VariableRanks case_ranks;
-  const Rewriter case_rewriter(system, &case_ranks);
+  const Rewriter case_rewriter(system, &case_ranks, bottom ? &*bottom : nullptr);
   std::vector<long> ranks(vars.size(), 0);
   do {
-    if (is_ordered_partition(ranks) &&
-        !joinable_in_case(case_rewriter, case_ranks, vars, ranks, ns, nt))
+    if (is_ordered_partition(ranks) && (!bottom || ranks[0] == 0) &&
+        !joinable_in_case(case_rewriter, case_ranks, vars, ranks, put_back, ns, nt))
       return false;
   } while (next_ranks(ranks));
   return true;

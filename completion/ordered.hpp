@@ -8,29 +8,53 @@
 // already orients needs no question at all.
 //
 // Ordered rewriting applies every rule, and an equation in either direction to an instance that
-// decreases in the order.  An equation whose sides have different variables is kept but never
-// used for rewriting (and so never overlapped), which keeps the joinability argument below simple;
-// its instances with the one-sided variables set to the problem's least constant join the work.
+// decreases in the order.  An equation whose right side has variables that its left side lacks
+// rewrites with those variables set to the least constant of the signature in the current order
+// (the least ground term for LPO and KBO): if any instance of the right side is below the redex,
+// so is that one, since replacing a subterm by a smaller one makes the term smaller.  Such an
+// equation takes part in the overlaps like every other one, in both directions (a side that is a
+// variable is never rewritten and never overlapped into).
 // The work is a queue of pairs, smallest first (now and then the oldest); a new critical pair is
 // weighed by its normal forms at the time and left out when they are equal.  A critical pair of an
 // entry that has since left the system is dropped when it comes up (the entry returns reduced, with
 // pairs of its own).  A pair is normalized; if its sides differ it becomes a fact: a rule when the
 // current order or a new certified one orients it, an equation otherwise.  The new fact reduces the
 // older ones (a reducible one goes back into the queue) and its extended critical pairs with every
-// rule and usable equation, equations taken in both directions, join the queue.  Critical pairs
-// whose peak is not above both sides in the current order are left out; since the order may change,
-// the final check does not rely on that.
+// rule and equation, equations taken in both directions, join the queue.  A critical pair is left
+// out when one of its sides is above its peak in the current order (no ground instance of the
+// peak is then rewritten to it); since the order may change, the final check does not rely on it.
 //
-// Conjectures are Skolemized (their variables become fresh constants).  A conjecture follows as
-// soon as both sides have the same normal form; its proof is the chain of equation instances,
-// replayed by the independent checker of terms/derivation.hpp from the axioms before the verdict
-// is given.  When the queue runs empty, a check from scratch with the final order takes every
-// extended critical pair of the system and every axiom, and tests each for ground joinability:
-// both sides have the same normal form, or the pair is an instance of a usable equation.  The
-// pairs that fail go back into the queue.  Only when none fails is the system ground-complete: on
-// ground terms, ordered rewriting is then convergent and equal normal forms mean equality, so a
-// conjecture whose normal forms differ does not follow.  When the failing pairs bring nothing new
-// the search has run out, as in standard mode (Heap.EmptyHeap).
+// Why a fair run decides every ground goal that follows.  The order is total on ground terms, so
+// every ground instance of an equation is either trivial or oriented, and the ground instances
+// that decrease form a terminating rewrite relation contained in the equational theory.  Our
+// rewriter reduces exactly the ground terms that relation reduces (the least-constant instance
+// decreases whenever some instance does).  When every extended critical pair between the facts
+// is ground-joinable, that relation is confluent on ground terms (critical-pair lemma on ground
+// instances), so two ground terms are equal in the theory iff their normal forms are identical.
+// Selection is fair (every pair is taken in the end: each selection out of kOldestEvery takes the
+// oldest one), so a ground equation that follows has a proof from finitely many facts, all of
+// which are derived at some finite point, after which its two sides join: the search proves it.
+//
+// Conjectures are Skolemized (their variables become fresh constants).  A negated conjecture
+// s != t with variables is the exception: it is refuted by any instance of s = t, and is decided
+// with a fresh symbol q and fresh constants yes and no: the hypotheses q(X,X,Y1..Yn) = yes and
+// q(s,t,X1..Xn) = no join the system (the Xi being the goal's variables).  Every fact derived
+// from the latter is q(u,v,w1..wn) = no where, for some instance i, u = i(s), v = i(t) and
+// wi = i(Xi) hold in the theory (q occurs in no axiom, so only the axioms act inside it); when u
+// and v unify with a unifier m, Xi := m(wi) (other variables set to the least constant) is a
+// candidate instance, tried by normalizing its two sides.  yes = no follows exactly when some
+// instance of s = t follows, so a fair run meets a candidate that joins; a ground-complete system
+// in which yes and no have different normal forms shows that none follows.
+// A conjecture follows as soon as both sides (of the instance) have the same normal form; its
+// proof is the chain of equation instances, replayed by the independent checker of
+// terms/derivation.hpp from the axioms before the verdict is given.  When the queue runs empty, a
+// check from scratch with the final order takes every extended critical pair of the system and
+// every axiom, and tests each for ground joinability: both sides have the same normal form, or the
+// pair is an instance of a balanced equation.  The pairs that fail go back into the queue.  Only
+// when none fails is the system ground-complete: on ground terms, ordered rewriting is then
+// convergent and equal normal forms mean equality, so a conjecture whose normal forms differ does
+// not follow.  When the failing pairs bring nothing new the search has run out, as in standard mode
+// (Heap.EmptyHeap).
 #pragma once
 
 #include <functional>
@@ -54,17 +78,21 @@ struct Entry {
 };
 
 // One way of using an entry for rewriting: lhs -> rhs, unconditionally for a rule, only on
-// instances that decrease in the order for an equation.
+// instances that decrease in the order for an equation; extra: rhs has variables lhs lacks.
 struct Direction {
   Terms::Term lhs, rhs;
   long fact;
   bool ordered;
+  bool extra;
 };
 
 struct System {
   Ordering::Order order;
   std::vector<Entry> rules;
   std::vector<Entry> equations;
+  // The least constant of the signature in order, which the variables of a right side that its
+  // left side lacks stand for when rewriting (none: such directions do not rewrite).
+  std::optional<Terms::Term> least;
 };
 
 // A pair in the work: start, and the chain of steps to its other side (empty: start itself).
@@ -74,17 +102,20 @@ struct Pair {
   const Terms::Term& end() const { return steps.empty() ? start : steps.back().term; }
 };
 
-// Whether an equation may rewrite: both sides have the same variables, neither side is a variable.
-bool usable_equation(const Terms::Equation& e);
-// The directions of the system: rules, then usable equations both ways.
+// Whether an equation is balanced: both sides have the same variables, neither side is a variable.
+// An instance of a balanced equation is ground-joinable with it.
+bool balanced_equation(const Terms::Equation& e);
+// The directions of the system: rules, then equations both ways (but never from a variable).
 std::vector<Direction> directions(const System& system);
 
 // A rewriter over a fixed system: directions indexed by the root symbol of their left sides.
 class Rewriter {
  public:
   // needs: ranks, when given, outlives the rewriter; equations then rewrite the instances that
-  // decrease for every ground instance ordered as the ranks say.
-  explicit Rewriter(const System& system, const Ordering::VariableRanks* ranks = nullptr);
+  // decrease for every ground instance ordered as the ranks say.  least, when given, replaces the
+  // system's least constant (a ranked variable standing for it).
+  explicit Rewriter(const System& system, const Ordering::VariableRanks* ranks = nullptr,
+                    const Terms::Term* least = nullptr);
   // returns: the result of one root step at t, with the fact used, or nothing.
   std::optional<Derivation::Step> root_step(const Terms::Term& t) const;
   // changes: steps, extended by the rewrite steps taken (whole terms).
@@ -99,6 +130,7 @@ class Rewriter {
                                std::vector<Derivation::Step>& steps) const;
 
   const Ordering::Order& order_;
+  std::optional<Terms::Term> least_;
   const Ordering::VariableRanks* ranks_;
   std::unordered_map<uint32_t, std::vector<Direction>> by_root_;
   // Terms found irreducible, kept across normalizations when there are no ranks (the system and
@@ -119,9 +151,10 @@ void overlaps_apart(const Direction& inner, const Direction& outer, const Orderi
 Direction renamed(const Direction& d, long shift);
 // returns: every extended critical pair of the system, unfiltered.
 std::vector<Pair> all_critical_pairs(const System& system);
-// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a usable equation,
-// or, for pairs of at most four variables, equal normal forms in every case of the split over the
-// orderings of their variables (equal variables identified, the others ranked).
+// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a balanced
+// equation, or, for pairs of at most four variables, equal normal forms in every case of the split
+// over the orderings of their variables (equal variables identified, the others ranked), the least
+// constant taking part in the split as the bottom.
 bool ground_joinable(const System& system, const Rewriter& rewriter, const Terms::Term& s,
                      const Terms::Term& t);
 // returns: the pairs among every critical pair of the system and the axioms (the facts numbered in

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <queue>
+#include <set>
 #include <unordered_set>
 #include <utility>
 
@@ -82,6 +83,13 @@ struct Goal {
   bool decided = false;
   Completion::GoalStatus status = Completion::GoalStatus::open;
   std::optional<Completion::GoalProof> proof;
+  // A goal that asks for an instance (see ordered.hpp): its variables, the fresh symbols q, yes
+  // and no of its hypotheses, and the candidate instances met so far (the first: none bound).
+  bool existential = false;
+  std::vector<Terms::Variable> vars;
+  Terms::Name q, yes, no;
+  std::vector<std::vector<Term>> candidates;       // the terms for vars
+  std::set<std::vector<const Terms::Node*>> seen;  // every candidate so far (kept alive above)
 
   // t with the Skolem constants turned back into the conjecture's variables.
   Term unskolemized(const Term& t) const {
@@ -110,8 +118,16 @@ void collect_symbols(const Term& t, std::vector<std::string>& names) {
   for (const Term& a : t.args()) collect_symbols(a, names);
 }
 
+// name, with underscores added while it is taken.
+std::string fresh(std::string name, std::vector<std::string>& taken) {
+  while (std::find(taken.begin(), taken.end(), name) != taken.end()) name += "_";
+  taken.push_back(name);
+  return name;
+}
+
 // The conjectures with every variable replaced by a fresh constant ("sk" and the variable's
-// name in lower case, with underscores added while the name is taken).
+// name in lower case, with underscores added while the name is taken); a negated conjecture with
+// variables, as written, keeps them and gets fresh symbols for its hypotheses instead.
 std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
                             const std::vector<Conjectures::Conjecture>& conjectures) {
   std::vector<std::string> axiom_symbols;
@@ -119,19 +135,40 @@ std::vector<Goal> skolemize(const std::vector<Terms::Equation>& equations,
     collect_symbols(e.lhs, axiom_symbols);
     collect_symbols(e.rhs, axiom_symbols);
   }
+  std::vector<std::string> every_symbol = axiom_symbols;  // and the fresh ones so far
+  for (const Conjectures::Conjecture& c : conjectures) {
+    collect_symbols(c.equation.lhs, every_symbol);
+    collect_symbols(c.equation.rhs, every_symbol);
+  }
   std::vector<Goal> goals;
   for (const Conjectures::Conjecture& c : conjectures) {
     std::vector<std::string> taken = axiom_symbols;
     collect_symbols(c.equation.lhs, taken);
     collect_symbols(c.equation.rhs, taken);
     Terms::Substitution sigma;
-    Goal goal{c, c, {}, false, Completion::GoalStatus::open, std::nullopt};
-    for (const Terms::Variable& v : Terms::find_vars_all({c.equation.lhs, c.equation.rhs})) {
+    Goal goal;
+    goal.original = c;
+    goal.conjecture = c;
+    const std::vector<Terms::Variable> vars =
+        Terms::find_vars_all({c.equation.lhs, c.equation.rhs});
+    if (c.as_written && !c.positive && !vars.empty()) {
+      goal.existential = true;
+      goal.vars = vars;
+      taken = every_symbol;
+      goal.q = Terms::Name::intern(fresh("eq", taken));
+      goal.yes = Terms::Name::intern(fresh("true", taken));
+      goal.no = Terms::Name::intern(fresh("false", taken));
+      every_symbol = std::move(taken);
+      goal.candidates.push_back(
+          std::vector<Term>(vars.size(), Terms::Term()));  // null: set to the least constant
+      goals.push_back(std::move(goal));
+      continue;
+    }
+    for (const Terms::Variable& v : vars) {
       std::string name = "sk" + Print::string_of_variable(v);
       std::transform(name.begin(), name.end(), name.begin(),
                      [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-      while (std::find(taken.begin(), taken.end(), name) != taken.end()) name += "_";
-      taken.push_back(name);
+      name = fresh(name, taken);
       sigma.bind(v, Terms::constant(name));
       goal.skolems.emplace_back(Terms::Name::intern(name), v);
     }
@@ -151,15 +188,21 @@ std::vector<Derivation::Step> reversed(const Term& a, const std::vector<Derivati
 
 // Renames the variables of s = t to the smallest suffixes free for their names, in order of first
 // occurrence (X6, Y6, X2 become X0, Y0, X1), so that suffixes do not grow as facts are renamed
-// apart from each other.
-Terms::Substitution tidy_variables(const Term& s, const Term& t) {
+// apart from each other.  The variables of the chain between them that s and t lack (a one-sided
+// variable of a fact used on the way) get the suffixes after those, so that no two meet.
+Terms::Substitution tidy_variables(const Term& s, const Term& t,
+                                   const std::vector<Derivation::Step>& chain) {
   Terms::Substitution rho;
   std::unordered_map<uint32_t, long> next_suffix;
-  for (const Terms::Variable& v : Terms::find_vars_all({s, t})) {
+  bool changed = false;
+  std::vector<Term> terms{s, t};
+  for (const Derivation::Step& step : chain) terms.push_back(step.term);
+  for (const Terms::Variable& v : Terms::find_vars_all(terms)) {
     const long suffix = next_suffix[v.name.id()]++;
-    if (suffix != v.suffix) rho.bind(v, Terms::var(v.name, suffix));
+    rho.bind(v, Terms::var(v.name, suffix));
+    changed = changed || suffix != v.suffix;
   }
-  return rho;
+  return changed ? rho : Terms::Substitution();
 }
 
 void append(std::vector<Derivation::Step>& to, const std::vector<Derivation::Step>& steps) {
@@ -179,8 +222,15 @@ class Engine {
       : settings_(settings), axioms_(equations), goals_(skolemize(equations, conjectures)) {}
 
   Completion::Result run() {
+    checked_axioms_ = axioms_;
+    for (const Goal& g : goals_)
+      if (g.existential) {
+        existential_goals_ = true;
+        const auto [reflexive, denial] = hypotheses(g);
+        checked_axioms_.insert(checked_axioms_.end(), {reflexive, denial});
+      }
     collect_constants();
-    for (const Terms::Equation& e : axioms_) {
+    for (const Terms::Equation& e : checked_axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
     }
@@ -204,13 +254,28 @@ class Engine {
   }
 
  private:
+  // The two hypotheses of an existential goal: q(X,X,Y1..Yn) = yes and q(s,t,X1..Xn) = no.
+  static std::pair<Terms::Equation, Terms::Equation> hypotheses(const Goal& g) {
+    long free = 0;
+    for (const Terms::Variable& v : g.vars) free = std::max(free, v.suffix + 1);
+    const Term x = Terms::var("X", free);
+    std::vector<Term> same{x, x}, goal{g.conjecture.equation.lhs, g.conjecture.equation.rhs};
+    for (const Terms::Variable& v : g.vars) {
+      same.push_back(Terms::var(v.name, v.suffix + free + 1));
+      goal.push_back(Terms::var(v));
+    }
+    return {{Terms::app(g.q, std::move(same)), Terms::app(g.yes, std::vector<Term>{})},
+            {Terms::app(g.q, std::move(goal)), Terms::app(g.no, std::vector<Term>{})}};
+  }
+
   void collect_constants() {
     std::vector<Term> sides;
-    for (const Terms::Equation& e : axioms_) sides.insert(sides.end(), {e.lhs, e.rhs});
+    for (const Terms::Equation& e : checked_axioms_) sides.insert(sides.end(), {e.lhs, e.rhs});
     for (const Goal& g : goals_)
       sides.insert(sides.end(), {g.conjecture.equation.lhs, g.conjecture.equation.rhs});
     std::unordered_set<Term, Terms::TermHash> seen;
     for (const Term& side : sides) add_constants(side, seen);
+    system_.least = least_constant();
   }
 
   void add_constants(const Term& t, std::unordered_set<Term, Terms::TermHash>& seen) {
@@ -281,7 +346,7 @@ class Engine {
   bool known(const Term& s, const Term& t) const {
     for (const Entry& e : system_.equations)
       if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
-        if (usable_equation(e.equation) || Terms::rule_instance(e.equation, {s, t}) ||
+        if (balanced_equation(e.equation) || Terms::rule_instance(e.equation, {s, t}) ||
             Terms::rule_instance(e.equation, {t, s}))
           return true;
     return false;
@@ -293,12 +358,13 @@ class Engine {
     std::vector<Derivation::Step> left, right;
     const Term s = rewriter().normalize(pair.start, left);
     const Term t = rewriter().normalize(pair.end(), right);
-    if (s == t || known(s, t) || ground_joinable(system_, rewriter(), s, t)) return false;
+    const bool candidates = note_candidates(pair, left, right);
+    if (s == t || known(s, t) || ground_joinable(system_, rewriter(), s, t)) return candidates;
     timed.reset();
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
     append(chain, right);
-    const Terms::Substitution rho = tidy_variables(s, t);
+    const Terms::Substitution rho = tidy_variables(s, t, chain);
     if (!rho.empty())
       for (Derivation::Step& step : chain) step.term = Terms::lift(rho, step.term);
     const long fact =
@@ -308,25 +374,7 @@ class Engine {
       return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity(equation);
     });
     add_entry(orient(Entry{equation, fact}));
-    push_least_instances(fact);
     return true;
-  }
-
-  // An equation with a variable on one side only cannot rewrite; its instances with those
-  // variables set to the least constant often can (f(X) = g(Y) gives f(X) = g(c)).  They follow
-  // from the fact in one step, so they go into the queue as pairs.
-  void push_least_instances(long fact) {
-    const Terms::Equation e = facts_[fact].equation;
-    const std::optional<Term> least = least_constant();
-    if (!least) return;
-    for (const auto& [from, to] : {std::pair{e.lhs, e.rhs}, std::pair{e.rhs, e.lhs}}) {
-      if (Terms::subset_vars(to, from)) continue;
-      Terms::Substitution bottom;
-      const std::vector<Terms::Variable> own = Terms::find_vars_all({from});
-      for (const Terms::Variable& v : Terms::find_vars_all({to}))
-        if (std::find(own.begin(), own.end(), v) == own.end()) bottom.bind(v, *least);
-      push(Pair{from, {{fact, Terms::lift(bottom, to)}}});
-    }
   }
 
   // returns: the least constant of the problem in the current order, if it has any.
@@ -357,6 +405,7 @@ class Engine {
     for (const Terms::Rule& candidate : {Terms::Rule{l, r}, Terms::Rule{r, l}})
       if (std::optional<Ordering::Order> order = certified(candidate)) {
         system_.order = std::move(*order);
+        system_.least = least_constant();
         Debug::debug([&] { return "Order: " + Ordering::describe(system_.order); });
         return {Entry{candidate, e.fact}, true};
       }
@@ -365,7 +414,7 @@ class Engine {
 
   void add_entry(const std::pair<Entry, bool>& oriented) {
     const Entry& entry = oriented.first;
-    System single{system_.order, {}, {}};
+    System single{system_.order, {}, {}, system_.least};
     (oriented.second ? single.rules : single.equations).push_back(entry);
     const Rewriter reducer(single);
     reduce(system_.rules, reducer);
@@ -417,6 +466,10 @@ class Engine {
     bool open = false;
     for (Goal& g : goals_) {
       if (g.decided) continue;
+      if (g.existential) {
+        if (!try_candidates(g)) open = true;
+        continue;
+      }
       std::vector<Derivation::Step> left, right;
       const Term ns = rewriter().normalize(g.conjecture.equation.lhs, left);
       const Term nt = rewriter().normalize(g.conjecture.equation.rhs, right);
@@ -432,14 +485,101 @@ class Engine {
     return !open && !goals_.empty() && !Prefs::complete;
   }
 
+  // Every term q(u,v,w1..wn) of an existential goal met on the way from one side of a pair to the
+  // other, whose u and v unify, gives the candidate Xi := m(wi) (m the unifier).  Such terms are
+  // where the search narrows the goal (q stands only at the root and only axioms act inside it).
+  // returns: whether there is a new candidate.
+  bool note_candidates(const Pair& pair, const std::vector<Derivation::Step>& left,
+                       const std::vector<Derivation::Step>& right) {
+    if (!existential_goals_) return false;
+    bool found = false;
+    const auto note = [&](const Term& u) {
+      if (u.is_var() || u.arity() < 2) return;
+      for (Goal& g : goals_) {
+        if (!g.existential || g.decided || !(u.name() == g.q) || u.arity() != g.vars.size() + 2)
+          continue;
+        const std::optional<Terms::Substitution> m = Terms::unify(u.arg(0), u.arg(1));
+        if (!m) continue;
+        std::vector<Term> candidate;
+        std::vector<const Terms::Node*> nodes;
+        for (size_t i = 0; i < g.vars.size(); ++i) {
+          candidate.push_back(Terms::lift(*m, u.arg(i + 2)));
+          nodes.push_back(candidate.back().node());
+        }
+        if (!g.seen.insert(nodes).second) continue;
+        g.candidates.push_back(std::move(candidate));
+        found = true;
+      }
+    };
+    note(pair.start);
+    for (const Derivation::Step& step : pair.steps) note(step.term);
+    for (const Derivation::Step& step : left) note(step.term);
+    for (const Derivation::Step& step : right) note(step.term);
+    return found;
+  }
+
+  // returns: the instance of the goal's equation under candidate, with every variable left set to
+  // the least constant (if there is one).
+  Terms::Equation instance(const Goal& g, const std::vector<Term>& candidate) const {
+    Terms::Substitution theta;
+    for (size_t i = 0; i < g.vars.size(); ++i)
+      if (!candidate[i].is_null()) theta.bind(g.vars[i], candidate[i]);
+    Terms::Equation e{Terms::lift(theta, g.conjecture.equation.lhs),
+                      Terms::lift(theta, g.conjecture.equation.rhs)};
+    if (!system_.least) return e;
+    Terms::Substitution bottom;
+    for (const Terms::Variable& v : Terms::find_vars_all({e.lhs, e.rhs}))
+      bottom.bind(v, *system_.least);
+    return {Terms::lift(bottom, e.lhs), Terms::lift(bottom, e.rhs)};
+  }
+
+  // Tries the candidate instances of an existential goal; the first whose sides join decides it,
+  // after its proof is replayed.  returns: whether the goal is decided.
+  bool try_candidates(Goal& g) {
+    for (const std::vector<Term>& candidate : g.candidates) {
+      const Terms::Equation e = instance(g, candidate);
+      std::vector<Derivation::Step> left, right;
+      const Term ns = rewriter().normalize(e.lhs, left);
+      const Term nt = rewriter().normalize(e.rhs, right);
+      if (!(ns == nt)) continue;
+      append(left, reversed(e.rhs, right));
+      check_proof(e, left);
+      if (settings_.report) {
+        Debug::maybe_debug(Debug::Level::info, "Instance: " + Print::string_of_identity(e));
+        Conjectures::report_verdict(g.original, ns, nt);
+      }
+      g.decided = true;
+      g.status = Completion::GoalStatus::follows;
+      return true;
+    }
+    return false;
+  }
+
   void check_proof(const Terms::Equation& goal, const std::vector<Derivation::Step>& steps) {
-    std::string problem = Derivation::check_facts(axioms_, facts_);
+    std::string problem = Derivation::check_facts(checked_axioms_, facts_);
     if (problem.empty()) problem = Derivation::check_goal(facts_, goal, steps);
     if (!problem.empty()) throw Korvath::Failure("Proof check failed: " + problem);
   }
 
   void decide_finally(Goal& g) {
     std::vector<Derivation::Step> ignored;
+    if (g.existential) {
+      if (try_candidates(g)) return;
+      const Term yes = rewriter().normalize(Terms::app(g.yes, std::vector<Term>{}), ignored);
+      const Term no = rewriter().normalize(Terms::app(g.no, std::vector<Term>{}), ignored);
+      if (yes == no)
+        throw Korvath::Failure("An instance of " + Print::string_of_identity(g.original.equation) +
+                               " follows, but no candidate instance joined");
+      const Term ns = rewriter().normalize(g.conjecture.equation.lhs, ignored);
+      const Term nt = rewriter().normalize(g.conjecture.equation.rhs, ignored);
+      if (ns == nt)
+        throw Korvath::Failure("The sides of " + Print::string_of_identity(g.original.equation) +
+                               " join, but no instance of it was checked");
+      g.report(ns, nt, settings_.report);
+      // Ground-complete with true and false apart: no instance of the equation follows.
+      g.status = Completion::GoalStatus::does_not_follow;
+      return;
+    }
     const Term ns = rewriter().normalize(g.conjecture.equation.lhs, ignored);
     const Term nt = rewriter().normalize(g.conjecture.equation.rhs, ignored);
     g.report(ns, nt, settings_.report);
@@ -481,6 +621,8 @@ class Engine {
 
   Settings settings_;
   std::vector<Terms::Equation> axioms_;
+  std::vector<Terms::Equation> checked_axioms_;  // and the hypotheses of existential goals
+  bool existential_goals_ = false;
   std::vector<Goal> goals_;
   System system_;
   std::vector<Derivation::Fact> facts_;

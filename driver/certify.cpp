@@ -79,7 +79,7 @@ constexpr double kReproofSeconds = 10;
 std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
     const std::vector<Terms::Equation>& axioms, const std::vector<Terms::Equation>& equations) {
   std::vector<Conjectures::Conjecture> goals;
-  for (const Terms::Equation& e : equations) goals.push_back({true, e, true});
+  for (const Terms::Equation& e : equations) goals.push_back({true, e, true, false});
   std::vector<std::optional<std::vector<Conversion::AxiomStep>>> out(equations.size());
   const bool complete = Prefs::complete;
   Prefs::complete = false;

@@ -101,7 +101,8 @@ Problem load(const std::string& path) {
     hypotheses.push_back(equation_of_clause(false, c).second);
   for (const Tptp::Clause& c : conjecture_clauses) {
     auto [positive, equation] = equation_of_clause(true, c);
-    problem.conjectures.push_back(Conjectures::Conjecture{positive, std::move(equation), c.goal});
+    problem.conjectures.push_back(
+        Conjectures::Conjecture{positive, std::move(equation), c.goal, c.negated_conjecture});
   }
   problem.equations = problem.axioms;
   problem.equations.insert(problem.equations.end(), hypotheses.begin(), hypotheses.end());

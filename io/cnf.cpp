@@ -311,7 +311,9 @@ class Reader {
     expect(Kind::RParen);
     expect(Kind::Dot);
     Tptp::ClauseStatus status = status_of_role(role, name, formula);
-    return Tptp::Clause{std::move(name), status, {std::move(formula)}, role.text == "conjecture"};
+    const bool negated = role.text == "negated_conjecture";
+    return Tptp::Clause{
+        std::move(name), status, {std::move(formula)}, negated, role.text == "conjecture"};
   }
 
   // The status of a role; a conjecture is turned into its denial here.

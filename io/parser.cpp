@@ -73,7 +73,7 @@ class Reader {
     expect(Kind::RBRACKET);
     expect(Kind::RPAREN);
     expect(Kind::DOT);
-    return Tptp::Clause{std::move(name), status, std::move(formulas)};
+    return Tptp::Clause{std::move(name), status, std::move(formulas), false, false};
   }
 
   Tptp::ClauseStatus clause_status() {

@@ -19,7 +19,8 @@ struct Formula {
 struct Clause {
   std::string name;
   ClauseStatus status;
-  std::vector<Formula> formulas;  // never empty
+  std::vector<Formula> formulas;    // never empty
+  bool negated_conjecture = false;  // a conjecture given as its denial (the literal as written)
   // Written with the role conjecture: the clause is the denial of that goal, whose variables are
   // universally quantified.  A negated_conjecture with variables asks for an instance instead.
   bool goal = false;

@@ -145,8 +145,11 @@ class Reader {
       if (look_.kind == Kind::Name && look_.text.starts_with("|"))
         refuse(look_, "conditional rules are not read");
       std::string name = prefix + std::to_string(++counts_[arrow == Kind::Arrow ? 0 : 1]);
-      clauses_.push_back(Tptp::Clause{
-          std::move(name), Tptp::ClauseStatus::Axiom, {Tptp::Formula{true, left, right}}});
+      clauses_.push_back(Tptp::Clause{std::move(name),
+                                      Tptp::ClauseStatus::Axiom,
+                                      {Tptp::Formula{true, left, right}},
+                                      false,
+                                      false});
     }
   }
 

@@ -231,6 +231,7 @@ Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
   n->depth = 1;
   n->ground = !shape.is_var;
   n->max_suffix = shape.is_var ? std::max(0L, suffix) : 0;
+  n->var_mask = shape.is_var ? variable_bit(Variable{name, suffix}) : 0;
   Term* slots = n->args();
   for (size_t i = 0; i < args.size(); ++i) {
     new (&slots[i]) Term(args[i]);
@@ -239,6 +240,7 @@ Term make_node(int is_var, Name name, long suffix, std::span<const Term> args) {
     n->depth = std::max(n->depth, a->depth + 1);
     n->ground = n->ground && a->ground;
     n->max_suffix = std::max(n->max_suffix, a->max_suffix);
+    n->var_mask |= a->var_mask;
   }
   nodes.put(slot, n);
   return Term(n);
@@ -328,7 +330,8 @@ long maxs(const std::vector<long>& values) {
 // Subterms that cannot hold v (ground, or all suffixes below v's) are skipped; the walk keeps its
 // own stack, so term depth costs no call stack.
 bool occurs(const Variable& v, const Term& t) {
-  auto may_hold = [&](const Term& s) { return !s.ground() && s.max_suffix() >= v.suffix; };
+  const uint64_t bit = variable_bit(v);
+  auto may_hold = [&](const Term& s) { return (s.var_mask() & bit) && s.max_suffix() >= v.suffix; };
   if (!may_hold(t)) return false;
   std::vector<const Term*> work{&t};
   while (!work.empty()) {
@@ -383,6 +386,7 @@ bool subset(const std::vector<Variable>& a, const std::vector<Variable>& b) {
 }
 
 bool subset_vars(const Term& s, const Term& t) {
+  if (s.var_mask() & ~t.var_mask()) return false;
   return subset(find_vars(s), find_vars(t));
 }
 

@@ -4,11 +4,12 @@
 // its shape (symbol or variable, arguments) up first, so two structurally equal terms are always
 // the same node.  Equality is therefore a pointer comparison and the hash is the pointer; the
 // node caches, once at construction, what the engine asks again and again: size, depth,
-// groundness, the largest variable suffix and its structural hash.  Nodes are reference counted;
-// when the last handle goes, the node leaves the table and releases its arguments (iteratively,
-// so that very deep terms cannot exhaust the stack), so a long search does not grow without
-// bound.  Names of symbols and variables are interned; the total order still compares their
-// bytes, because the order fixes the iteration order of rule sets and shows in the output.
+// groundness, the largest variable suffix, a mask of its variables and its structural hash.  Nodes
+// are reference counted; when the last handle goes, the node leaves the table and releases its
+// arguments (iteratively, so that very deep terms cannot exhaust the stack), so a long search does
+// not grow without bound.  Names of symbols and variables are interned; the total order still
+// compares their bytes, because the order fixes the iteration order of rule sets and shows in the
+// output.
 //
 // The program is single-threaded; nothing here is thread-safe.
 #pragma once
@@ -86,6 +87,8 @@ class Term {
   long depth() const;       // a variable or constant 1
   bool ground() const;      // no variables
   long max_suffix() const;  // largest variable suffix, never below 0; 0 when ground
+  // One bit per variable (a hash of it) of those that occur: no common bit, no common variable.
+  uint64_t var_mask() const;
   size_t hash() const { return std::hash<const void*>()(node_); }
 
   bool operator==(const Term& other) const { return node_ == other.node_; }
@@ -114,6 +117,7 @@ struct Node {
   long size;
   long depth;
   long max_suffix;
+  uint64_t var_mask;
   size_t shape_hash;
 
   Term* args() { return reinterpret_cast<Term*>(this + 1); }
@@ -171,6 +175,14 @@ inline bool Term::ground() const {
 }
 inline long Term::max_suffix() const {
   return node_->max_suffix;
+}
+inline uint64_t Term::var_mask() const {
+  return node_->var_mask;
+}
+// The bit of a variable in var_mask.
+inline uint64_t variable_bit(const Variable& v) {
+  const uint64_t h = (uint64_t(v.name.id()) * 0x9E3779B97F4A7C15ULL) ^ uint64_t(v.suffix);
+  return uint64_t(1) << ((h * 0xBF58476D1CE4E5B9ULL) >> 58);
 }
 
 // Construction.  Every call returns the unique node of that shape.

@@ -13,7 +13,7 @@ using TermText::rules;
 using TermText::term;
 
 Conjecture conj(bool positive, const char* s, const char* t) {
-  return {positive, {term(s), term(t)}};
+  return {positive, {term(s), term(t)}, false};
 }
 
 std::string block(const char* verdict, const char* middle) {

@@ -81,6 +81,24 @@ TEST(LoadTest, ClassesAreReversedAndAxiomsComeFirst) {
   EXPECT_EQ(conjectures(p.conjectures), "+c = d;-a = b;");
 }
 
+// A negated conjecture is kept as written (its variables are the clause's own, so an instance of
+// its equation refutes it); a conjecture is denied, and its variables are the goal's.
+TEST(LoadTest, MarksNegatedConjecturesAsWritten) {
+  Main::Problem p;
+  stderr_of(Debug::Level::quiet, [&] {
+    p = Main::load(write_file("roles.p",
+                              "cnf(a, axiom, f(X) = X).\n"
+                              "cnf(n, negated_conjecture, f(Y) != a).\n"
+                              "cnf(c, conjecture, f(Y) = b).\n"));
+  });
+  ASSERT_EQ(p.conjectures.size(), 2u);
+  EXPECT_EQ(conjectures(p.conjectures), "-f(Y0) = b;-f(Y0) = a;");
+  EXPECT_FALSE(p.conjectures[0].as_written);
+  EXPECT_TRUE(p.conjectures[1].as_written);
+  stderr_of(Debug::Level::quiet, [&] { p = Main::load(write_file("legacy", kMixed)); });
+  for (const Conjectures::Conjecture& c : p.conjectures) EXPECT_FALSE(c.as_written);
+}
+
 TEST(LoadTest, ListsTheInputAtLevelDebug) {
   std::string err = stderr_of(Debug::Level::debug, [] { Main::load(write_file("mixed", kMixed)); });
   EXPECT_EQ(err,
@@ -156,7 +174,7 @@ TEST(LoadTest, OnlySinglePositiveAxiomsAndHypotheses) {
 TEST(LoadTest, SeparateKeepsEachClassInReverseOrder) {
   using S = Tptp::ClauseStatus;
   auto clause = [](const char* name, S status) {
-    return Tptp::Clause{name, status, {{true, constant("a"), constant("b")}}};
+    return Tptp::Clause{name, status, {{true, constant("a"), constant("b")}}, false, false};
   };
   auto [axioms, hypotheses, conjs] = Main::separate(
       {clause("a1", S::Axiom), clause("c1", S::Conjecture), clause("a2", S::Axiom),

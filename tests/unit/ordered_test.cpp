@@ -12,7 +12,7 @@ namespace {
 using TermText::equation;
 using TermText::term;
 
-std::vector<Terms::Name> names(std::initializer_list<const char*> texts) {
+std::vector<Terms::Name> names(const std::vector<const char*>& texts) {
   std::vector<Terms::Name> out;
   for (const char* t : texts) out.push_back(Terms::Name::intern(t));
   return out;
@@ -70,10 +70,40 @@ TEST(OrderedRewriting, UsesEquationsOnlyOnDecreasingInstances) {
   EXPECT_EQ(rewriter.normalize(term("f(X0,Y0)"), steps), term("f(X0,Y0)"));  // not comparable
 }
 
-TEST(OrderedRewriting, LeavesEquationsWithOneSidedVariablesAlone) {
-  EXPECT_FALSE(Ordered::usable_equation(equation("f(X0,Y0) = g(X0)")));
-  EXPECT_FALSE(Ordered::usable_equation(equation("X0 = f(X0,X0)")));
-  EXPECT_TRUE(Ordered::usable_equation(equation("f(X0,Y0) = f(Y0,X0)")));
+TEST(OrderedRewriting, TellsBalancedEquations) {
+  EXPECT_FALSE(Ordered::balanced_equation(equation("f(X0,Y0) = g(X0)")));
+  EXPECT_FALSE(Ordered::balanced_equation(equation("X0 = f(X0,X0)")));
+  EXPECT_TRUE(Ordered::balanced_equation(equation("f(X0,Y0) = f(Y0,X0)")));
+}
+
+// An equation with a variable on one side rewrites both ways, that variable set to the least
+// constant, where the instance decreases; without a least constant only towards the side
+// without the variable.
+TEST(OrderedRewriting, SetsOneSidedVariablesToTheLeastConstant) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> precedence;
+    bool least;
+    const char* from;
+    const char* to;
+  };
+  const Case cases[] = {
+      {"towards the smaller side", {"f", "g", "b", "a"}, true, "f(b,b)", "g(b)"},
+      {"not upwards", {"f", "g", "b", "a"}, true, "g(b)", "g(b)"},
+      {"towards the side with the variable", {"g", "f", "b", "a"}, true, "g(b)", "f(b,a)"},
+      {"not without a least constant", {"g", "f", "b", "a"}, false, "g(b)", "g(b)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture fx({}, {"f(X0,Y0) = g(X0)"},
+               Ordering::make_order(Ordering::Kind::Lpo, names(c.precedence)));
+    if (c.least) fx.system.least = term("a");
+    const Ordered::Rewriter rewriter(fx.system);
+    std::vector<Derivation::Step> steps;
+    EXPECT_EQ(rewriter.normalize(term(c.from), steps), term(c.to));
+    for (const Derivation::Step& step : steps)
+      EXPECT_TRUE(Derivation::is_step(fx.facts[step.fact].equation, term(c.from), step.term));
+  }
 }
 
 TEST(ExtendedCriticalPairs, OverlapEquationsInBothDirections) {

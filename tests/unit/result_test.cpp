@@ -17,12 +17,12 @@ constexpr GoalStatus O = GoalStatus::open;
 
 // A clause as written: s != t (refuted when s = t follows) or s = t.
 Conjecture clause(bool positive, const char* s = "f(a)", const char* t = "a") {
-  return {positive, {term(s), term(t)}, false};
+  return {positive, {term(s), term(t)}, false, false};
 }
 
 // The denial of a goal s = t (or, with positive, of a goal s != t).
 Conjecture goal(bool positive = false) {
-  return {positive, {term("f(a)"), term("a")}, true};
+  return {positive, {term("f(a)"), term("a")}, true, false};
 }
 
 struct Case {
