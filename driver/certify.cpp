@@ -81,8 +81,13 @@ std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
   std::vector<Conjectures::Conjecture> goals;
   for (const Terms::Equation& e : equations) goals.push_back({true, e, true, false});
   std::vector<std::optional<std::vector<Conversion::AxiomStep>>> out(equations.size());
-  const bool complete = Prefs::complete;
-  Prefs::complete = false;
+  // The run stops once every equation is proved, whatever --complete says; the setting is
+  // restored on every way out.
+  struct CompleteOff {
+    bool saved = Prefs::complete;
+    CompleteOff() { Prefs::complete = false; }
+    ~CompleteOff() { Prefs::complete = saved; }
+  } complete_off;
   try {
     const Completion::Result found =
         Ordered::run(axioms, goals, Ordered::Settings{false, false, kReproofSeconds});
@@ -90,7 +95,6 @@ std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
       if (found.proofs[i]) out[i] = axiom_conversion(axioms, found.facts, *found.proofs[i]);
   } catch (const Heap::EmptyHeap&) {
   }
-  Prefs::complete = complete;
   return out;
 }
 
