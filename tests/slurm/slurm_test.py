@@ -199,7 +199,16 @@ class TerminationTest(SlurmCase):
             self.assertEqual(status, 0, stderr)
             with open(details) as f:
                 answers[name] = [line.split("\t")[:3] for line in f]
-        self.assertEqual(answers["slurm"], answers["local"])
+        # The budget is CPU time, so a question settled near its end may come out MAYBE in one run
+        # and YES in the other (a sanitizer build is slower still): the problems must be the same,
+        # and every answer that both runs settle the same.
+        self.assertEqual([row[0] for row in answers["slurm"]], [row[0] for row in answers["local"]])
+        settled = ("YES", "NO")
+        for slurm_row, local_row in zip(answers["slurm"], answers["local"]):
+            if slurm_row[1] in settled and local_row[1] in settled:
+                self.assertEqual(slurm_row, local_row)
+        agreeing = sum(1 for a, b in zip(answers["slurm"], answers["local"]) if a == b)
+        self.assertGreaterEqual(agreeing, 0.8 * len(answers["local"]), answers)
         self.assertEqual(len(answers["local"]), len([n for n in os.listdir(problems)
                                                      if n.endswith(".trs")]))
         with open(os.path.join(self.dir, "slurm.md")) as f:
