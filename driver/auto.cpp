@@ -71,11 +71,8 @@ int unlinked_temporary_file() {
 
 // The prover command for ordered completion: the shipped prover must state its orders.
 std::string certifying(const std::string& command) {
-  const size_t end = command.find(' ');
-  const std::string program = command.substr(0, end);
-  const size_t slash = program.rfind('/');
-  const std::string base = slash == std::string::npos ? program : program.substr(slash + 1);
-  if (base != Fallback::kProverName || command.find("--certificate") != std::string::npos)
+  if (Fallback::shipped_program_of(command).empty() ||
+      command.find("--certificate") != std::string::npos)
     return command;
   return command + " --certificate";
 }

@@ -100,11 +100,8 @@ std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
 
 // The shipped prover for certified termination proofs, or none.
 std::optional<std::string> certifying_prover() {
-  const std::string& command = Checker::aprove_command;
-  const std::string program = command.substr(0, command.find(' '));
-  const size_t slash = program.rfind('/');
-  if (program.substr(slash == std::string::npos ? 0 : slash + 1) == Fallback::kProverName)
-    return program;
+  const std::string program = Fallback::shipped_program_of(Checker::aprove_command);
+  if (!program.empty()) return program;
   return Fallback::shipped_prover_command();
 }
 

@@ -67,6 +67,13 @@ std::optional<std::string> find_shipped_prover(const std::string& executable_dir
   return find_on_path(kProverName, path_variable);
 }
 
+std::string shipped_program_of(const std::string& command) {
+  const std::string program = command.substr(0, command.find(' '));
+  const size_t slash = program.rfind('/');
+  const bool shipped = program.substr(slash == std::string::npos ? 0 : slash + 1) == kProverName;
+  return shipped ? program : "";
+}
+
 std::optional<std::string> shipped_prover_command() {
   std::optional<std::string> shipped = find_shipped_prover(executable_directory(), path_variable());
   if (!shipped) return std::nullopt;

@@ -30,6 +30,9 @@ inline constexpr int kQuestionBudgetMs = 400;
 // one reported.
 std::string resolve(const std::string& command);
 
+// returns: the program of command (its first word) when that is the shipped prover, else "".
+std::string shipped_program_of(const std::string& command);
+
 // The shell-quoted path of the shipped prover, found as resolve finds it (without the test for
 // aprove), or none.
 std::optional<std::string> shipped_prover_command();
