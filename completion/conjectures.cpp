@@ -47,6 +47,11 @@ void report(const Conjecture& c, const Verdict& v) {
 
 }  // namespace
 
+bool same_conjecture(const Conjecture& a, const Conjecture& b) {
+  return a.positive == b.positive && a.goal == b.goal && a.as_written == b.as_written &&
+         a.equation == b.equation;
+}
+
 FollowsWatch::FollowsWatch(std::function<void(const Conjecture&)> told) {
   follows_watch = std::move(told);
 }

@@ -19,6 +19,9 @@ struct Conjecture {
   bool as_written = false;
 };
 
+// returns: a and b are the same conjecture (the same claim from the same kind of clause).
+bool same_conjecture(const Conjecture& a, const Conjecture& b);
+
 // While one lives, it is told of every conjecture reported as following, as the verdict is given:
 // the driver keeps what a run has shown, for the status of a run that ends early.  One at a time.
 class FollowsWatch {

@@ -92,15 +92,7 @@ struct Goal {
   std::set<std::vector<const Terms::Node*>> seen;  // every candidate so far (kept alive above)
 
   // t with the Skolem constants turned back into the conjecture's variables.
-  Term unskolemized(const Term& t) const {
-    if (t.is_var()) return t;
-    if (t.arity() == 0)
-      for (const auto& [name, v] : skolems)
-        if (t.name() == name) return Terms::var(v);
-    std::vector<Term> args;
-    for (const Term& a : t.args()) args.push_back(unskolemized(a));
-    return Terms::app(t.name(), std::move(args));
-  }
+  Term unskolemized(const Term& t) const { return Completion::unskolemized(t, skolems); }
 
   // Reports the verdict from the normal forms of the Skolemized sides, in the conjecture's own
   // variables.

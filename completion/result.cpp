@@ -38,6 +38,17 @@ std::string status_of_clauses(const std::vector<Conjectures::Conjecture>& conjec
 
 }  // namespace
 
+Terms::Term unskolemized(const Terms::Term& t,
+                         const std::vector<std::pair<Terms::Name, Terms::Variable>>& skolems) {
+  if (t.is_var()) return t;
+  if (t.arity() == 0)
+    for (const auto& [name, v] : skolems)
+      if (t.name() == name) return Terms::var(v);
+  std::vector<Terms::Term> args;
+  for (const Terms::Term& a : t.args()) args.push_back(unskolemized(a, skolems));
+  return Terms::app(t.name(), std::move(args));
+}
+
 GoalStatus decided_in_complete_system(const Conjectures::Conjecture& conjecture, bool equal) {
   if (equal) return GoalStatus::follows;
   if (conjecture.goal || conjecture.positive || !has_variables(conjecture.equation))

@@ -56,6 +56,10 @@ struct Result {
   std::vector<std::optional<GoalProof>> proofs;
 };
 
+// returns: t with each Skolem constant of skolems turned back into the variable it stands for.
+Terms::Term unskolemized(const Terms::Term& t,
+                         const std::vector<std::pair<Terms::Name, Terms::Variable>>& skolems);
+
 // returns: the status of conjecture whose sides have the normal forms ns and nt in a complete
 // system: follows when they are equal; does not follow when they differ and the conjecture is a
 // goal or has no variables; open otherwise (an instance might still follow).

@@ -49,16 +49,6 @@ void not_written(const std::string& document, const std::string& why) {
   Debug::maybe_debug(Debug::Level::info, "No certificate " + document + ": " + why);
 }
 
-Term unskolemized(const Term& t, const Completion::GoalProof& proof) {
-  if (t.is_var()) return t;
-  if (t.arity() == 0)
-    for (const auto& [name, v] : proof.skolems)
-      if (t.name() == name) return Terms::var(v);
-  std::vector<Term> args;
-  for (const Term& a : t.args()) args.push_back(unskolemized(a, proof));
-  return Terms::app(t.name(), std::move(args));
-}
-
 // The conversion of a proof with the axioms alone, in the variables of the original equation.
 std::optional<std::vector<Conversion::AxiomStep>> axiom_conversion(
     const std::vector<Terms::Equation>& axioms, const std::vector<Derivation::Fact>& facts,
@@ -66,7 +56,8 @@ std::optional<std::vector<Conversion::AxiomStep>> axiom_conversion(
   std::optional<std::vector<Conversion::AxiomStep>> steps =
       Conversion::expand(axioms, facts, proof.skolemized.lhs, proof.steps);
   if (steps)
-    for (Conversion::AxiomStep& s : *steps) s.term = unskolemized(s.term, proof);
+    for (Conversion::AxiomStep& s : *steps)
+      s.term = Completion::unskolemized(s.term, proof.skolems);
   return steps;
 }
 

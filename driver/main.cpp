@@ -184,8 +184,8 @@ void go(const std::string& path) {
   std::vector<Completion::GoalStatus> shown(conjectures.size(), Completion::GoalStatus::open);
   Conjectures::FollowsWatch watch([&](const Conjectures::Conjecture& c) {
     for (size_t i = 0; i < conjectures.size(); ++i)
-      if (shown[i] == Completion::GoalStatus::open && conjectures[i].positive == c.positive &&
-          conjectures[i].goal == c.goal && conjectures[i].equation == c.equation) {
+      if (shown[i] == Completion::GoalStatus::open &&
+          Conjectures::same_conjecture(conjectures[i], c)) {
         shown[i] = Completion::GoalStatus::follows;
         break;
       }

@@ -25,10 +25,6 @@ void write_completed_system(const Completion::Result& result) {
   write_file(Prefs::output_trs, TrsOutput::render(result.rules, result.equations));
 }
 
-bool same_conjecture(const Conjectures::Conjecture& a, const Conjectures::Conjecture& b) {
-  return a.positive == b.positive && a.goal == b.goal && a.equation == b.equation;
-}
-
 // The standard engine, then the conjectures it left open, decided with the completed system.
 // The engine keeps the open conjectures in the problem's order and drops those that follow.
 Completion::Result run_standard(const Problem& problem) {
@@ -41,7 +37,7 @@ Completion::Result run_standard(const Problem& problem) {
     Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
   size_t next = 0;
   for (const Conjectures::Conjecture& c : problem.conjectures) {
-    if (next < remaining.size() && same_conjecture(c, remaining[next])) {
+    if (next < remaining.size() && Conjectures::same_conjecture(c, remaining[next])) {
       const bool equal = Conjectures::decide_conjecture(result.rules, remaining[next++]);
       result.goals.push_back(Completion::decided_in_complete_system(c, equal));
     } else {
