@@ -1,10 +1,28 @@
 // Ordered rewriting, extended critical pairs and the ground-joinability check (see ordered.hpp).
 //
 // Rewriting is innermost: the arguments are normalized first, left to right, then the root is
-// tried, rules before equations; a reduct is normalized again.  Subterms found irreducible are
-// remembered for the life of the rewriter, whose system does not change (with ranks, for the
-// length of one normalization, since the ranks may change between them).
-// Each step is recorded as the whole term it reaches, which is what the proof checker replays.
+// tried, rules before equations; a reduct is normalized again.  Each step is recorded as the whole
+// term it reaches, which is what the proof checker replays.
+//
+// The rewriter lives as long as the search and follows the system: a new fact adds its
+// directions to the discrimination trees, a fact that leaves takes them out.  A root step
+// retrieves from the trees the directions whose left sides may match, takes them in the order
+// the system lists them (the positions in slots_ grow with every addition, and rules have a tree
+// of their own), and the first that matches and, for an equation, decreases, is the step: the same
+// step a scan of every direction in list order would find.
+//
+// Terms found irreducible are remembered across facts, which is what keeps the cost of a step from
+// growing with the search: most subterms met are irreducible ones met before, and showing a term
+// irreducible costs an order comparison for every equation that matches it.  The memo stays sound
+// as the system changes because each entry records how many additions had been made when the term
+// was last shown irreducible.  Removing a direction cannot make a term reducible, so removals leave
+// the memo alone.  An addition can, but only by the directions added since: a term met again with
+// an older entry is shown irreducible anew by normalizing its arguments (each checked the same way)
+// and trying at its root only the directions added after its entry.  Dropping the entries that a
+// new fact could rewrite would cost a walk of the whole memo per fact, and clearing the memo on
+// every addition would lose it at every fact, as rebuilding did.  The order and the least constant
+// decide which instances of an equation rewrite, so when either changes the memo is cleared.  With
+// ranks (one case of a split), a normalization keeps a memo of its own.
 //
 // An overlap of an inner direction l1 -> r1 into an outer direction l2 -> r2 (renamed apart) at a
 // non-variable position p of l2 with most general unifier s gives the peak s(l2), which rewrites
@@ -115,11 +133,11 @@ bool next_ranks(std::vector<long>& ranks) {
   return false;
 }
 
-// needs: rewriter reads case_ranks.
 // changes: case_ranks, set to this case's.
-bool joinable_in_case(const Rewriter& rewriter, Ordering::VariableRanks& case_ranks,
-                      const std::vector<Terms::Variable>& vars, const std::vector<long>& ranks,
-                      const Terms::Substitution& put_back, const Term& s, const Term& t) {
+bool joinable_in_case(const Rewriter& rewriter, const Term* bottom,
+                      Ordering::VariableRanks& case_ranks, const std::vector<Terms::Variable>& vars,
+                      const std::vector<long>& ranks, const Terms::Substitution& put_back,
+                      const Term& s, const Term& t) {
   Terms::Substitution identify;
   case_ranks.clear();
   std::vector<long> representative(vars.size(), -1);
@@ -132,20 +150,10 @@ bool joinable_in_case(const Rewriter& rewriter, Ordering::VariableRanks& case_ra
       identify.bind(vars[i], Terms::var(vars[first]));
     }
   }
-  std::vector<Derivation::Step> ignored;
-  return Terms::lift(put_back, rewriter.normalize(Terms::lift(identify, s), ignored)) ==
-         Terms::lift(put_back, rewriter.normalize(Terms::lift(identify, t), ignored));
-}
-
-// The arguments of pattern that are not variables have the symbols of t's arguments there: what
-// a match of pattern onto t (same root) needs, checked before the matcher runs.
-bool may_match(const Term& pattern, const Term& t) {
-  if (pattern.arity() != t.arity()) return false;
-  for (size_t i = 0; i < pattern.arity(); ++i) {
-    const Term& p = pattern.arg(i);
-    if (!p.is_var() && (t.arg(i).is_var() || !same_symbol(p, t.arg(i)))) return false;
-  }
-  return true;
+  return Terms::lift(put_back,
+                     rewriter.normalize_in_case(Terms::lift(identify, s), case_ranks, bottom)) ==
+         Terms::lift(put_back,
+                     rewriter.normalize_in_case(Terms::lift(identify, t), case_ranks, bottom));
 }
 
 }  // namespace
@@ -167,59 +175,168 @@ std::vector<Direction> directions(const System& system) {
   return out;
 }
 
-Rewriter::Rewriter(const System& system, const Ordering::VariableRanks* ranks,
-                   const Terms::Term* least)
-    : order_(system.order),
-      least_(least ? std::optional<Term>(*least) : system.least),
-      ranks_(ranks) {
-  for (const Direction& d : directions(system))
-    if (!d.lhs.is_var()) by_root_[d.lhs.name().id()].push_back(d);
+// The memo is emptied when it holds this many terms (it is only a cache: nothing is lost but
+// time), which bounds the memory it keeps alive.
+constexpr size_t kMemoLimit = size_t(1) << 20;
+
+Rewriter::Rewriter(const System& system) : system_(system) {
+  for (const Entry& r : system.rules) add(r, true);
+  for (const Entry& e : system.equations) add(e, false);
+}
+
+void Rewriter::add(const Entry& entry, bool rule) {
+  System single;
+  (rule ? single.rules : single.equations).push_back(entry);
+  ++additions_;
+  for (const Direction& d : directions(single)) {
+    if (d.lhs.is_var()) continue;
+    const auto slot = static_cast<uint32_t>(slots_.size());
+    slots_.push_back({d, additions_, true});
+    slots_of_fact_[d.fact].push_back(slot);
+    (rule ? rules_ : equations_).insert(d.lhs, slot);
+  }
+}
+
+void Rewriter::remove(long fact) {
+  auto found = slots_of_fact_.find(fact);
+  if (found == slots_of_fact_.end()) return;
+  for (uint32_t slot : found->second) {
+    Slot& s = slots_[slot];
+    if (!rules_.remove(s.direction.lhs, slot)) equations_.remove(s.direction.lhs, slot);
+    s.live = false;
+    s.direction = Direction{Term(), Term(), s.direction.fact, false, false};  // frees its terms
+  }
+  slots_of_fact_.erase(found);
+}
+
+void Rewriter::refresh() const {
+  if (memo_order_ == system_.order && memo_least_ == system_.least) return;
+  irreducible_.clear();
+  memo_order_ = system_.order;
+  memo_least_ = system_.least;
 }
 
 std::optional<Derivation::Step> Rewriter::root_step(const Term& t) const {
+  refresh();
+  Walk walk(nullptr, system_.least ? &*system_.least : nullptr, irreducible_, nullptr, false);
+  return step_at(t, 0, walk);
+}
+
+std::optional<Derivation::Step> Rewriter::step_at(const Term& t, uint64_t since,
+                                                  const Walk& walk) const {
   if (t.is_var()) return std::nullopt;
-  auto bucket = by_root_.find(t.name().id());
-  if (bucket == by_root_.end()) return std::nullopt;
-  for (const Direction& d : bucket->second) {
-    if (!may_match(d.lhs, t)) continue;
+  if (std::optional<Derivation::Step> step = first_step(rules_, t, since, walk)) return step;
+  return first_step(equations_, t, since, walk);
+}
+
+std::optional<Derivation::Step> Rewriter::first_step(const Index::DiscriminationTree& tree,
+                                                     const Term& t, uint64_t since,
+                                                     const Walk& walk) const {
+  if (tree.empty()) return std::nullopt;
+  candidates_.clear();
+  tree.generalizations(t, candidates_);
+  if (candidates_.empty()) return std::nullopt;
+  std::sort(candidates_.begin(), candidates_.end());
+  // The two directions of an equation such as f(X,Y) = f(Y,X) give the same reduct: the order
+  // that rejected it once rejects it again.
+  Term rejected;
+  for (uint32_t slot : candidates_) {
+    const Slot& s = slots_[slot];
+    if (s.added <= since) continue;
+    const Direction& d = s.direction;
     std::optional<Terms::Substitution> sigma = Terms::match_with(d.lhs, t);
     if (!sigma) continue;
     if (d.extra) {
-      if (!least_) continue;
+      if (!walk.least) continue;
       for (const Terms::Variable& v : Terms::find_vars(d.rhs))
-        if (!sigma->find(v)) sigma->bind(v, *least_);
+        if (!sigma->find(v)) sigma->bind(v, *walk.least);
     }
     Term reduct = Terms::lift(*sigma, d.rhs);
-    if (d.ordered && !Ordering::greater(order_, t, reduct, ranks_)) continue;
+    if (d.ordered) {
+      if (reduct == rejected) continue;
+      if (!Ordering::greater(system_.order, t, reduct, walk.ranks)) {
+        rejected = std::move(reduct);
+        continue;
+      }
+    }
     return Derivation::Step{d.fact, reduct};
   }
   return std::nullopt;
 }
 
 Term Rewriter::normalize(const Term& t, std::vector<Derivation::Step>& steps) const {
-  std::unordered_set<Term, Terms::TermHash> for_these_ranks;
-  return normalize_within(
-      t, [](const Term& whole) { return whole; }, ranks_ ? for_these_ranks : irreducible_, steps);
+  refresh();
+  Walk walk(nullptr, system_.least ? &*system_.least : nullptr, irreducible_, &steps, false);
+  return normalize_within(t, walk);
 }
 
-Term Rewriter::normalize_within(Term u, const std::function<Term(const Term&)>& wrap,
-                                std::unordered_set<Term, Terms::TermHash>& irreducible,
-                                std::vector<Derivation::Step>& steps) const {
+Term Rewriter::normal_form(const Term& t) const {
+  refresh();
+  Walk walk(nullptr, system_.least ? &*system_.least : nullptr, irreducible_, nullptr, false);
+  return normalize_within(t, walk);
+}
+
+bool Rewriter::reducible(const Term& t) const {
+  refresh();
+  Walk walk(nullptr, system_.least ? &*system_.least : nullptr, irreducible_, nullptr, true);
+  normalize_within(t, walk);
+  return walk.found_redex;
+}
+
+Term Rewriter::normalize_in_case(const Term& t, const Ordering::VariableRanks& ranks,
+                                 const Term* least) const {
+  Memo own;
+  Walk walk(&ranks, least ? least : system_.least ? &*system_.least : nullptr, own, nullptr, false);
+  return normalize_within(t, walk);
+}
+
+// Innermost, with the memo of walk.  A term whose memo entry is current is irreducible; one with
+// an older entry (or none) has its arguments normalized and its root tried with the directions
+// added since that entry (every direction, for none).
+Term Rewriter::normalize_within(Term u, Walk& walk) const {
   for (;;) {
-    if (u.is_var() || irreducible.count(u)) return u;
-    for (size_t i = 0; i < u.arity(); ++i) {
-      const Term arg = normalize_within(
-          u.arg(i), [&](const Term& a) { return wrap(with_argument(u, i, a)); }, irreducible,
-          steps);
-      if (!(arg == u.arg(i))) u = with_argument(u, i, arg);
+    if (u.is_var()) return u;
+    uint64_t since = 0;
+    if (auto known = walk.memo.find(u); known != walk.memo.end()) {
+      if (known->second == additions_) return u;
+      since = known->second;
     }
-    std::optional<Derivation::Step> step = root_step(u);
+    bool rebuilt = false;
+    for (size_t i = 0; i < u.arity(); ++i) {
+      walk.path.emplace_back(&u, i);
+      const Term arg = normalize_within(u.arg(i), walk);
+      walk.path.pop_back();
+      if (walk.found_redex) return u;
+      if (!(arg == u.arg(i))) {
+        u = with_argument(u, i, arg);
+        rebuilt = true;
+      }
+    }
+    if (rebuilt) {
+      since = 0;
+      if (auto known = walk.memo.find(u); known != walk.memo.end()) {
+        if (known->second == additions_) return u;
+        since = known->second;
+      }
+    }
+    std::optional<Derivation::Step> step = step_at(u, since, walk);
     if (!step) {
-      irreducible.insert(u);
+      if (walk.memo.size() >= kMemoLimit) walk.memo.clear();
+      walk.memo[u] = additions_;
       return u;
     }
-    steps.push_back({step->fact, wrap(step->term)});
-    u = step->term;
+    if (walk.stop_at_redex) {
+      walk.found_redex = true;
+      return u;
+    }
+    if (walk.steps) {
+      // The whole term: the reduct put back into the terms above, innermost first.
+      Term whole = step->term;
+      for (size_t k = walk.path.size(); k-- > 0;)
+        whole = with_argument(*walk.path[k].first, walk.path[k].second, whole);
+      walk.steps->push_back({step->fact, std::move(whole)});
+    }
+    u = std::move(step->term);
   }
 }
 
@@ -251,9 +368,8 @@ std::vector<Pair> all_critical_pairs(const System& system) {
 }
 
 bool ground_joinable(const System& system, const Rewriter& rewriter, const Term& s, const Term& t) {
-  std::vector<Derivation::Step> ignored;
-  const Term ns = rewriter.normalize(s, ignored);
-  const Term nt = rewriter.normalize(t, ignored);
+  const Term ns = rewriter.normal_form(s);
+  const Term nt = rewriter.normal_form(t);
   if (ns == nt || instance_of_balanced(system, ns, nt)) return true;
   std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
   if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
@@ -268,11 +384,11 @@ bool ground_joinable(const System& system, const Rewriter& rewriter, const Term&
     put_back.bind(bottom->var(), *system.least);
   }
   Ordering::VariableRanks case_ranks;
-  const Rewriter case_rewriter(system, &case_ranks, bottom ? &*bottom : nullptr);
   std::vector<long> ranks(vars.size(), 0);
   do {
     if (is_ordered_partition(ranks) && (!bottom || ranks[0] == 0) &&
-        !joinable_in_case(case_rewriter, case_ranks, vars, ranks, put_back, ns, nt))
+        !joinable_in_case(rewriter, bottom ? &*bottom : nullptr, case_ranks, vars, ranks, put_back,
+                          ns, nt))
       return false;
   } while (next_ranks(ranks));
   return true;

@@ -66,6 +66,7 @@
 #include "completion/conjectures.hpp"
 #include "completion/result.hpp"
 #include "terms/derivation.hpp"
+#include "terms/index.hpp"
 #include "terms/ordering.hpp"
 #include "terms/terms.hpp"
 
@@ -108,34 +109,82 @@ bool balanced_equation(const Terms::Equation& e);
 // The directions of the system: rules, then equations both ways (but never from a variable).
 std::vector<Direction> directions(const System& system);
 
-// A rewriter over a fixed system: directions indexed by the root symbol of their left sides.
+// A rewriter over a system that changes (see ordered.cpp): the directions sit in discrimination
+// trees of their left sides (terms/index.hpp), one for the rules and one for the equations, and
+// follow the system through add and remove instead of being rebuilt for every new fact.  A root
+// step takes the first direction that applies in the order of directions (system): rules before
+// equations, each group in the order its entries were added.
 class Rewriter {
  public:
-  // needs: ranks, when given, outlives the rewriter; equations then rewrite the instances that
-  // decrease for every ground instance ordered as the ranks say.  least, when given, replaces the
-  // system's least constant (a ranked variable standing for it).
-  explicit Rewriter(const System& system, const Ordering::VariableRanks* ranks = nullptr,
-                    const Terms::Term* least = nullptr);
+  // needs: system outlives the rewriter.  Its order and least constant are read at every use;
+  // its entries are taken now, and later changes to them reach the rewriter only by add and
+  // remove.
+  explicit Rewriter(const System& system);
+  // changes: the directions of entry join the rewriter, as a rule's with rule, else as an
+  // equation's; they come after every direction of their kind already there.
+  void add(const Entry& entry, bool rule);
+  // changes: the directions of the entry of fact leave the rewriter (nothing when it has none).
+  void remove(long fact);
+
   // returns: the result of one root step at t, with the fact used, or nothing.
   std::optional<Derivation::Step> root_step(const Terms::Term& t) const;
   // changes: steps, extended by the rewrite steps taken (whole terms).
   // returns: the normal form of t (innermost, leftmost first).
   Terms::Term normalize(const Terms::Term& t, std::vector<Derivation::Step>& steps) const;
+  // returns: the normal form of t, as normalize gives it.
+  Terms::Term normal_form(const Terms::Term& t) const;
+  // returns: some subterm of t has a root step (normalize would take a step).
+  bool reducible(const Terms::Term& t) const;
+  // returns: the normal form of t in one case of a split over the orderings of variables:
+  // equations rewrite the instances that decrease for every ground instance ordered as ranks
+  // say, and least (when given) replaces the system's least constant.
+  Terms::Term normalize_in_case(const Terms::Term& t, const Ordering::VariableRanks& ranks,
+                                const Terms::Term* least) const;
 
  private:
-  // needs: wrap turns a term standing for u into the whole term being normalized.
-  Terms::Term normalize_within(Terms::Term u,
-                               const std::function<Terms::Term(const Terms::Term&)>& wrap,
-                               std::unordered_set<Terms::Term, Terms::TermHash>& irreducible,
-                               std::vector<Derivation::Step>& steps) const;
+  struct Slot {
+    Direction direction;
+    uint64_t added;  // the addition that brought it
+    bool live;
+  };
+  using Memo = std::unordered_map<Terms::Term, uint64_t, Terms::TermHash>;
+  // One normalization: how it orders, what it remembers and records, and where it stands (the
+  // terms above the one being normalized, each with the argument it is in).
+  struct Walk {
+    Walk(const Ordering::VariableRanks* ranks, const Terms::Term* least, Memo& memo,
+         std::vector<Derivation::Step>* steps, bool stop_at_redex)
+        : ranks(ranks), least(least), memo(memo), steps(steps), stop_at_redex(stop_at_redex) {}
+    const Ordering::VariableRanks* ranks;
+    const Terms::Term* least;
+    Memo& memo;
+    std::vector<Derivation::Step>* steps;
+    bool stop_at_redex;
+    bool found_redex = false;
+    std::vector<std::pair<const Terms::Term*, size_t>> path;
+  };
 
-  const Ordering::Order& order_;
-  std::optional<Terms::Term> least_;
-  const Ordering::VariableRanks* ranks_;
-  std::unordered_map<uint32_t, std::vector<Direction>> by_root_;
-  // Terms found irreducible, kept across normalizations when there are no ranks (the system and
-  // the order are fixed for the rewriter's life; ranks may change between uses).
-  mutable std::unordered_set<Terms::Term, Terms::TermHash> irreducible_;
+  // changes: the memo, emptied when the order or the least constant changed since the last use.
+  void refresh() const;
+  // returns: the first step at the root of t by a direction added after since.
+  std::optional<Derivation::Step> step_at(const Terms::Term& t, uint64_t since,
+                                          const Walk& walk) const;
+  std::optional<Derivation::Step> first_step(const Index::DiscriminationTree& tree,
+                                             const Terms::Term& t, uint64_t since,
+                                             const Walk& walk) const;
+  Terms::Term normalize_within(Terms::Term u, Walk& walk) const;
+
+  const System& system_;
+  Index::DiscriminationTree rules_, equations_;  // values: positions in slots_
+  std::vector<Slot> slots_;
+  std::unordered_map<long, std::vector<uint32_t>> slots_of_fact_;
+  uint64_t additions_ = 0;
+  // Terms found irreducible, each with the number of additions made when it was last shown so:
+  // only directions added since then can rewrite it (removals never make a term reducible).
+  mutable Memo irreducible_;
+  // The order and least constant the memo holds for.
+  mutable Ordering::Order memo_order_;
+  mutable std::optional<Terms::Term> memo_least_;
+  mutable std::vector<uint32_t> candidates_;  // working storage of step_at
 };
 
 // returns: the extended critical pairs of inner overlapping into outer (outer renamed apart),

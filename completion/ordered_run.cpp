@@ -290,9 +290,8 @@ class Engine {
   // would add if selected now), and left out when they are equal: joinable now, it stays joinable
   // by the same steps, and the final check recomputes every critical pair anyway.
   void push_critical(Pair pair) {
-    std::vector<Derivation::Step> ignored;
-    const Term s = rewriter().normalize(pair.start, ignored);
-    const Term t = rewriter().normalize(pair.end(), ignored);
+    const Term s = rewriter().normal_form(pair.start);
+    const Term t = rewriter().normal_form(pair.end());
     if (s == t) return;
     const long size = s.size() + t.size();
     queue_.push(Queued{size, age_++, std::move(pair), true});
@@ -311,12 +310,17 @@ class Engine {
     live_[fact] = live;
   }
 
-  const Rewriter& rewriter() {
-    if (!rewriter_) rewriter_.emplace(system_);
-    return *rewriter_;
-  }
+  // The rewriter of the system, which follows it as entries come and go (enter and leave), and
+  // the order and least constant as they change.
+  const Rewriter& rewriter() const { return rewriter_; }
 
-  void changed() { rewriter_.reset(); }
+  // changes: the system and its rewriter, which hold entry as a rule with rule, else as an
+  // equation.
+  void enter(const Entry& entry, bool rule) {
+    (rule ? system_.rules : system_.equations).push_back(entry);
+    rewriter_.add(entry, rule);
+    set_live(entry.fact, true);
+  }
 
   // The final check.  returns: false when the system is ground-complete; true after queueing the
   // pairs that failed.  Throws Heap::EmptyHeap when they failed before with the same facts.
@@ -411,9 +415,7 @@ class Engine {
     const Rewriter reducer(single);
     reduce(system_.rules, reducer);
     reduce(system_.equations, reducer);
-    (oriented.second ? system_.rules : system_.equations).push_back(entry);
-    set_live(entry.fact, true);
-    changed();
+    enter(entry, oriented.second);
     const std::vector<Direction> all = directions(system_);
     long shift = 0;
     for (const Direction& d : all)
@@ -435,18 +437,18 @@ class Engine {
     for (Pair& p : found) push_critical(std::move(p));
   }
 
-  // Moves the entries that reducer can rewrite back into the queue.
+  // Moves the entries that reducer (the new entry alone) can rewrite back into the queue.  This
+  // is a scan of the system's sides; the reducer's memo of irreducible subterms, kept across the
+  // scan, makes shared subterms cost one test.
   void reduce(std::vector<Entry>& entries, const Rewriter& reducer) {
     EngineClock::Timed timed(EngineClock::Phase::normalization);
     std::vector<Entry> kept;
     for (const Entry& e : entries) {
-      std::vector<Derivation::Step> steps;
-      reducer.normalize(e.equation.lhs, steps);
-      reducer.normalize(e.equation.rhs, steps);
-      if (steps.empty()) {
+      if (!reducer.reducible(e.equation.lhs) && !reducer.reducible(e.equation.rhs)) {
         kept.push_back(e);
       } else {
         set_live(e.fact, false);
+        rewriter_.remove(e.fact);
         push(Pair{e.equation.lhs, {{e.fact, e.equation.rhs}}});
       }
     }
@@ -624,7 +626,7 @@ class Engine {
   long facts_at_last_check_ = -1;
   std::vector<bool> live_;       // by fact: an entry of the system
   std::vector<Term> constants_;  // of the axioms and the Skolemized conjectures
-  std::optional<Rewriter> rewriter_;
+  Rewriter rewriter_{system_};
 };
 
 }  // namespace

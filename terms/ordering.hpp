@@ -28,11 +28,14 @@ namespace Ordering {
 
 enum class Kind { Lpo, Kbo };
 
+// The ranks and weights are tables by name id (symbols are few, their ids small), since every
+// comparison of two terms looks them up at every level.
 struct Order {
   Kind kind = Kind::Lpo;
-  std::vector<Terms::Name> precedence;        // the known symbols, greatest first
-  std::unordered_map<uint32_t, long> rank;    // by name id; larger is greater
-  std::unordered_map<uint32_t, long> weight;  // by name id (KBO only)
+  std::vector<Terms::Name> precedence;  // the known symbols, greatest first
+  std::vector<long> rank;               // by name id; larger is greater; 0 for an unknown symbol
+  std::vector<long> weight;             // by name id (KBO only); 1 beyond its end
+  bool operator==(const Order& other) const = default;
 };
 
 // returns: an order of the kind whose precedence lists the symbols greatest first, with the given

@@ -333,16 +333,33 @@ bool occurs(const Variable& v, const Term& t) {
   const uint64_t bit = variable_bit(v);
   auto may_hold = [&](const Term& s) { return (s.var_mask() & bit) && s.max_suffix() >= v.suffix; };
   if (!may_hold(t)) return false;
-  std::vector<const Term*> work{&t};
-  while (!work.empty()) {
-    const Term* s = work.back();
-    work.pop_back();
+  // Order comparisons ask this at nearly every level, so the work list starts on the call stack
+  // and moves to the heap only for terms that need more room.
+  constexpr size_t kShort = 64;
+  const Term* first[kShort];
+  size_t n = 0;
+  std::vector<const Term*> more;
+  first[n++] = &t;
+  while (n > 0 || !more.empty()) {
+    const Term* s;
+    if (!more.empty()) {
+      s = more.back();
+      more.pop_back();
+    } else {
+      s = first[--n];
+    }
     if (s->is_var()) {
       if (s->var() == v) return true;
       continue;
     }
-    for (const Term& a : s->args())
-      if (may_hold(a)) work.push_back(&a);
+    for (const Term& a : s->args()) {
+      if (!may_hold(a)) continue;
+      if (n < kShort) {
+        first[n++] = &a;
+      } else {
+        more.push_back(&a);
+      }
+    }
   }
   return false;
 }

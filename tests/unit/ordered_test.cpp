@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "term_text.hpp"
 #include "terms/derivation.hpp"
 
@@ -103,6 +105,69 @@ TEST(OrderedRewriting, SetsOneSidedVariablesToTheLeastConstant) {
     EXPECT_EQ(rewriter.normalize(term(c.from), steps), term(c.to));
     for (const Derivation::Step& step : steps)
       EXPECT_TRUE(Derivation::is_step(fx.facts[step.fact].equation, term(c.from), step.term));
+  }
+}
+
+// A rewriter kept while facts come and go (its memo of irreducible terms filled in between) gives
+// the normal forms and steps of one built afresh for the system at each point, also when the
+// order and the least constant change.
+TEST(OrderedRewriting, FollowsTheSystemAsAFreshOneWould) {
+  Fixture fx({}, {}, lpo({"i", "f", "e", "b", "a"}));
+  Ordered::Rewriter kept(fx.system);
+  const std::vector<Terms::Term> terms = {
+      term("f(a,b)"),           term("f(b,a)"),         term("f(f(b,a),e)"),
+      term("i(f(a,i(b)))"),     term("f(i(a),a)"),      term("f(e,f(b,a))"),
+      term("i(i(f(b,e)))"),     term("f(X0,e)"),        term("f(Y0,X0)"),
+      term("f(i(X0),f(X0,a))"), term("g(f(b,b),i(e))"), term("f(f(a,a),f(a,b))"),
+      term("g(i(i(a)),X0)"),    term("f(b,f(a,b))")};
+  const auto add = [&](const char* text, bool rule) {
+    const Ordered::Entry e{fx.add(rule ? TermText::rule(text) : equation(text)), fx.next()};
+    (rule ? fx.system.rules : fx.system.equations).push_back(e);
+    kept.add(e, rule);
+  };
+  const auto remove = [&](const char* text) {
+    const Terms::Equation removed = equation(text);
+    for (std::vector<Ordered::Entry>* entries : {&fx.system.rules, &fx.system.equations})
+      for (auto e = entries->begin(); e != entries->end(); ++e)
+        if (e->equation == removed) {
+          kept.remove(e->fact);
+          entries->erase(e);
+          return;
+        }
+    FAIL() << "no entry " << text;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"a rule", [&] { add("f(X0,e) -> X0", true); }},
+      {"commutativity", [&] { add("f(X0,Y0) = f(Y0,X0)", false); }},
+      {"a rule below an equation's matches", [&] { add("i(i(X0)) -> X0", true); }},
+      {"an equation with a variable of one side", [&] { add("g(X0,Y0) = f(X0,X0)", false); }},
+      {"the least constant", [&] { fx.system.least = term("a"); }},
+      {"a rule leaves", [&] { remove("f(X0,e) = X0"); }},
+      {"the order changes",
+       [&] {
+         fx.system.order = lpo({"f", "i", "e", "a", "b"});
+       }},
+      {"another rule", [&] { add("f(i(X0),X0) -> e", true); }},
+      {"commutativity leaves", [&] { remove("f(X0,Y0) = f(Y0,X0)"); }},
+      {"associativity", [&] { add("f(f(X0,Y0),Z0) -> f(X0,f(Y0,Z0))", true); }},
+  };
+  for (const auto& [name, change] : changes) {
+    std::vector<Derivation::Step> ignored;
+    for (const Terms::Term& t : terms) kept.normalize(t, ignored);
+    change();
+    SCOPED_TRACE(name);
+    const Ordered::Rewriter fresh(fx.system);
+    for (const Terms::Term& t : terms) {
+      SCOPED_TRACE(TermText::show(t));
+      std::vector<Derivation::Step> kept_steps, fresh_steps;
+      EXPECT_EQ(kept.normalize(t, kept_steps), fresh.normalize(t, fresh_steps));
+      ASSERT_EQ(kept_steps.size(), fresh_steps.size());
+      for (size_t k = 0; k < kept_steps.size(); ++k) {
+        EXPECT_EQ(kept_steps[k].fact, fresh_steps[k].fact);
+        EXPECT_EQ(kept_steps[k].term, fresh_steps[k].term);
+      }
+      EXPECT_EQ(kept.reducible(t), !fresh_steps.empty());
+    }
   }
 }
 
