@@ -93,3 +93,100 @@ TEST(Certificate, ReadsOnlyWellFormedAdmissibleOrders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The orders written down directly from their definitions, without shortcuts or memo: the
+// comparators must agree with them on every pair of a table of terms.
+struct Reference {
+  const Ordering::Order& order;
+
+  long rank(Terms::Name f) const {
+    for (size_t i = 0; i < order.precedence.size(); ++i)
+      if (order.precedence[i] == f) return static_cast<long>(order.precedence.size() - i);
+    return 0;
+  }
+  bool above(Terms::Name f, Terms::Name g) const {
+    const long rf = rank(f), rg = rank(g);
+    if (rf > 0 || rg > 0) return rf > rg;
+    return Terms::compare(f, g) > 0;
+  }
+  bool lpo(const Terms::Term& s, const Terms::Term& t) const {
+    if (s.is_var() || s == t) return false;
+    if (t.is_var()) return Terms::occurs(t.var(), s);
+    for (const Terms::Term& a : s.args())
+      if (a == t || lpo(a, t)) return true;
+    for (const Terms::Term& b : t.args())
+      if (!lpo(s, b)) return false;
+    if (above(s.name(), t.name())) return true;
+    if (!(s.name() == t.name()) || s.arity() != t.arity()) return false;
+    for (size_t i = 0; i < s.arity(); ++i)
+      if (!(s.arg(i) == t.arg(i))) return lpo(s.arg(i), t.arg(i));
+    return false;
+  }
+  long weight(const Terms::Term& t) const {
+    if (t.is_var()) return 1;
+    long w = 1;
+    for (size_t i = 0; i < order.precedence.size(); ++i)
+      if (order.precedence[i] == t.name() && i < order.weight.size())
+        w = order.weight[t.name().id()];
+    for (const Terms::Term& a : t.args()) w += weight(a);
+    return w;
+  }
+  long count(const Terms::Term& t, const Terms::Variable& v) const {
+    if (t.is_var()) return t.var() == v ? 1 : 0;
+    long n = 0;
+    for (const Terms::Term& a : t.args()) n += count(a, v);
+    return n;
+  }
+  bool kbo(const Terms::Term& s, const Terms::Term& t) const {
+    if (s.is_var() || s == t) return false;
+    for (const Terms::Variable& v : Terms::find_vars(t))
+      if (count(s, v) < count(t, v)) return false;
+    const long ws = weight(s), wt = weight(t);
+    if (ws != wt) return ws > wt;
+    if (t.is_var()) return true;
+    if (!(s.name() == t.name())) return above(s.name(), t.name());
+    for (size_t i = 0; i < s.arity() && i < t.arity(); ++i)
+      if (!(s.arg(i) == t.arg(i))) return kbo(s.arg(i), t.arg(i));
+    return s.arity() > t.arity();
+  }
+};
+
+// Every term of depth at most depth over i/1, f/2, e and the variables X0, Y0, with some larger
+// ones built from them.
+std::vector<Terms::Term> table(int depth) {
+  std::vector<Terms::Term> out = {term("e"), term("c"), term("X0"), term("Y0")};
+  if (depth == 1) return out;
+  const std::vector<Terms::Term> below = table(depth - 1);
+  for (const Terms::Term& s : below) out.push_back(Terms::app("i", {s}));
+  for (const Terms::Term& s : below)
+    for (const Terms::Term& t : below) out.push_back(Terms::app("f", {s, t}));
+  return out;
+}
+
+TEST(Ordering, AgreesWithTheDefinitionsOnATableOfTerms) {
+  std::vector<Terms::Term> terms = table(3);
+  // Larger terms, so that comparisons meet the same pairs of subterms down several branches.
+  for (size_t k = 0; k + 2 < terms.size(); k += 37)
+    terms.push_back(Terms::app("f", {Terms::app("f", {terms[k], terms[k + 1]}),
+                                     Terms::app("f", {terms[k + 2], terms[k]})}));
+  const Ordering::Order lpo = Ordering::make_order(Ordering::Kind::Lpo, names({"i", "f", "e"}));
+  const Ordering::Order kbo =
+      Ordering::make_order(Ordering::Kind::Kbo, names({"i", "f", "e"}), {0, 1, 1});
+  const Reference ref_lpo{lpo}, ref_kbo{kbo};
+  long disagreements = 0;
+  for (size_t a = 0; a < terms.size(); a += 3)
+    for (size_t b = 0; b < terms.size(); b += 2) {
+      const Terms::Term& s = terms[a];
+      const Terms::Term& t = terms[b];
+      if (Ordering::greater(lpo, s, t) != ref_lpo.lpo(s, t) ||
+          Ordering::greater(kbo, s, t) != ref_kbo.kbo(s, t)) {
+        if (++disagreements <= 5)
+          ADD_FAILURE() << TermText::show(s) << " against " << TermText::show(t);
+      }
+    }
+  EXPECT_EQ(disagreements, 0);
+}
+
+}  // namespace
