@@ -65,6 +65,7 @@
 
 #include "completion/conjectures.hpp"
 #include "completion/result.hpp"
+#include "termination/checker.hpp"
 #include "terms/derivation.hpp"
 #include "terms/ordering.hpp"
 #include "terms/terms.hpp"
@@ -176,9 +177,10 @@ struct Settings {
 // reporting as standard mode does.  returns: what it shows of each conjecture, with their proofs
 // and the facts, and the ground-complete system (complete is false when the run stopped because
 // every conjecture follows and --complete is off, or when settings.seconds ran out).  Throws
-// Heap::EmptyHeap when the search runs out.
+// Heap::EmptyHeap when the search runs out.  The prover is asked through session, under the
+// run's settings (--complete, the time-out).
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
-                       const Settings& settings = Settings());
+                       Checker::Session& session, const Settings& settings = Settings());
 
 }  // namespace Ordered

@@ -20,7 +20,6 @@
 #include "base/debug.hpp"
 #include "base/engine_clock.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 #include "completion/heap.hpp"
 #include "completion/huet.hpp"
 #include "completion/ordered.hpp"
@@ -210,8 +209,12 @@ std::vector<Terms::Rule> equations_of(const std::vector<Entry>& entries) {
 class Engine {
  public:
   Engine(const std::vector<Terms::Equation>& equations,
-         const std::vector<Conjectures::Conjecture>& conjectures, const Settings& settings)
-      : settings_(settings), axioms_(equations), goals_(skolemize(equations, conjectures)) {}
+         const std::vector<Conjectures::Conjecture>& conjectures, Checker::Session& session,
+         const Settings& settings)
+      : session_(session),
+        settings_(settings),
+        axioms_(equations),
+        goals_(skolemize(equations, conjectures)) {}
 
   Completion::Result run() {
     checked_axioms_ = axioms_;
@@ -384,7 +387,7 @@ class Engine {
     if (Terms::try_match_subterm(candidate.lhs, candidate.rhs)) return std::nullopt;
     std::vector<Terms::Rule> rules{candidate};
     for (const Entry& r : system_.rules) rules.push_back(r.equation);
-    return Certificate::certify(rules);
+    return Certificate::certify(rules, session_);
   }
 
   // returns: the entry as a rule (oriented) with is_rule, or as it is.
@@ -474,7 +477,7 @@ class Engine {
       g.proof = Completion::GoalProof{g.conjecture.equation, std::move(left), g.skolems};
       g.report(ns, nt, settings_.report);
     }
-    return !open && !goals_.empty() && !Prefs::complete;
+    return !open && !goals_.empty() && !session_.settings.complete;
   }
 
   // Every term q(u,v,w1..wn) of an existential goal met on the way from one side of a pair to the
@@ -608,9 +611,10 @@ class Engine {
     Debug::maybe_debug(Level::info, "Order: " + Ordering::describe(system_.order));
     Debug::maybe_debug(Level::info, "Facts: " + std::to_string(facts_.size()));
     Debug::maybe_debug(Level::info, "Calls to " + Checker::checker_name() + ": " +
-                                        std::to_string(Checker::checker_calls));
+                                        std::to_string(session_.statistics.checker_calls));
   }
 
+  Checker::Session& session_;  // the run's settings and statistics, for the prover's questions
   Settings settings_;
   std::vector<Terms::Equation> axioms_;
   std::vector<Terms::Equation> checked_axioms_;  // and the hypotheses of existential goals
@@ -631,9 +635,9 @@ class Engine {
 
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
-                       const Settings& settings) {
-  if (settings.seconds <= 0) Huet::arm_timeout();
-  return Engine(equations, conjectures, settings).run();
+                       Checker::Session& session, const Settings& settings) {
+  if (settings.seconds <= 0) Huet::arm_timeout(session.settings.timeout);
+  return Engine(equations, conjectures, session, settings).run();
 }
 
 }  // namespace Ordered

@@ -3,9 +3,11 @@
 // whether a rule set terminates.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "base/prefs.hpp"
 #include "termination/process.hpp"
 #include "termination/status.hpp"
 #include "terms/terms.hpp"
@@ -14,7 +16,8 @@ namespace Checker {
 
 enum class Kind { AProVE, TPA };
 
-// Settings.
+// The prover choice.  It stays process-wide, apart from the run's Prefs::Settings, because the
+// exit path (shutdown, run on a signal too) stops the selected prover.
 extern Kind current_checker;  // AProVE at start
 extern std::string
     aprove_command;  // "aprove" at start; the command of whichever prover is selected
@@ -23,22 +26,34 @@ void use_aprove();           // selects AProVE and resets the command to "aprove
 void use_tpa();              // selects TPA and sets the command to "tpa"
 std::string checker_name();  // "AProVE" or "TPA"
 
-// Statistics, never reset.  Durations in wall-clock seconds.
-extern long checker_calls;
-extern double checker_time;
-extern double checker_max_time;
-extern double checker_min_time;  // the largest finite double until the first answer
-extern long checker_yes;
-extern double checker_yes_time;
-extern double checker_yes_max_time;
-extern long checker_no;
-extern long checker_unknown;
-extern long orientations;  // raised by 2 per orientation (Orient)
+// The statistics of a run's questions and answers, kept from program start to its end (the
+// driver owns one for the whole command line).  Durations in wall-clock seconds.
+struct Statistics {
+  long checker_calls = 0;
+  double checker_time = 0.0;
+  double checker_max_time = 0.0;
+  double checker_min_time = std::numeric_limits<double>::max();  // until the first answer
+  long checker_yes = 0;
+  double checker_yes_time = 0.0;
+  double checker_yes_max_time = 0.0;
+  long checker_no = 0;
+  long checker_unknown = 0;
+  long orientations = 0;  // raised by 2 per orientation (Orient)
+};
+
+// What a run's termination questions read and change: the settings of the run, its statistics,
+// and the second line of the latest answer (a certificate, when the prover gives one).
+struct Session {
+  const Prefs::Settings& settings;
+  Statistics& statistics;
+  std::string last_summary;
+};
 
 // Asks the selected prover whether rules (non-empty, in the order written) terminate; vars
-// are the variables declared in the question.  Registers YES and NO verdicts in the cache.
-bool is_terminating(const std::vector<Terms::Rule>& rules,
-                    const std::vector<Terms::Variable>& vars);
+// are the variables declared in the question.  Changes: session's statistics and last_summary.
+// Registers YES and NO verdicts in the cache.
+bool is_terminating(const std::vector<Terms::Rule>& rules, const std::vector<Terms::Variable>& vars,
+                    Session& session);
 
 // Stops the selected client's prover, if one runs.  Registered as an exit action at start-up by
 // Checker::initialize.
@@ -48,15 +63,17 @@ void shutdown();
 struct CheckerClient {
   const char* name;             // "AProVE" or "TPA"
   const char* default_command;  // "aprove" or "tpa"
-  Process::ProverHandle& (*get_handle)(const std::string& command);
-  Status::CheckerStatus (*ask)(Process::ProverHandle& handle);
+  Process::ProverHandle& (*get_handle)(const std::string& command, bool trace);
+  Status::CheckerStatus (*ask)(Process::ProverHandle& handle, std::string& summary);
   void (*shutdown)();
 };
 const CheckerClient& client(Kind kind);
 
-// The operations of the client selected by current_checker at the time of the call.
-Process::ProverHandle& get_handle(const std::string& command);
-Status::CheckerStatus ask(Process::ProverHandle& handle);
+// The operations of the client selected by current_checker at the time of the call (trace: the
+// start of a prover shown on the trace channel; summary: set to the answer's second line, or
+// cleared when the client's answers have none).
+Process::ProverHandle& get_handle(const std::string& command, bool trace);
+Status::CheckerStatus ask(Process::ProverHandle& handle, std::string& summary);
 
 // Wall-clock time of day in seconds, with microsecond resolution.
 double time_of_day();

@@ -52,17 +52,17 @@ extern KeyStore nonterminating_store;
 Terms::Trs key_of_rules(const std::vector<Terms::Rule>& rules);
 
 // Records rules as terminating; drops every stored terminating key contained in the new key.
-void register_terminating_trs(const std::vector<Terms::Rule>& rules);
+void register_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 // Records rules as non-terminating; drops every stored non-terminating key containing the new
 // key.
-void register_nonterminating_trs(const std::vector<Terms::Rule>& rules);
+void register_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 
 // returns: whether some terminating key contains the key of rules (a subset of a terminating
 // set terminates).
-bool recall_terminating_trs(const std::vector<Terms::Rule>& rules);
+bool recall_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 // returns: whether some non-terminating key is contained in the key of rules (a superset of a
 // non-terminating set does not terminate).
-bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules);
+bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 
 // returns: the keys of store for which drop is false.
 Terms::TrsSet remove_all(const std::function<bool(const Terms::Trs&)>& drop,

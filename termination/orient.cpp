@@ -13,7 +13,6 @@
 #include <unordered_set>
 
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 #include "termination/checker.hpp"
 #include "termination/learning.hpp"
 #include "terms/substitution.hpp"
@@ -38,35 +37,35 @@ bool contains_instance(const Terms::Term& r, const Terms::Term& l) {
   return Terms::try_match_subterm(l, r);
 }
 
-void register_nonterminating(const Terms::Term& lhs, const Terms::Term& rhs) {
-  Learning::register_nonterminating_trs({{lhs, rhs}});
+void register_nonterminating(const Terms::Term& lhs, const Terms::Term& rhs, bool trace) {
+  Learning::register_nonterminating_trs({{lhs, rhs}}, trace);
 }
 
 // The syntactic pre-test: the directions that may still terminate, registering the rejected ones.
-Orientation pre_test(const Terms::Term& l, const Terms::Term& r) {
+Orientation pre_test(const Terms::Term& l, const Terms::Term& r, bool trace) {
   if (contains_instance(r, l)) {
-    register_nonterminating(l, r);
+    register_nonterminating(l, r, trace);
     if (!contains_instance(l, r)) return Orientation::RL;
-    register_nonterminating(r, l);
+    register_nonterminating(r, l, trace);
     return Orientation::NEITHER;
   }
   if (contains_instance(l, r)) {
-    register_nonterminating(r, l);
+    register_nonterminating(r, l, trace);
     return Orientation::LR;
   }
   const bool l_in_r = Terms::subset_vars(l, r);
   const bool r_in_l = Terms::subset_vars(r, l);
   if (l_in_r && r_in_l) return Orientation::BOTH;
   if (l_in_r) {
-    register_nonterminating(l, r);
+    register_nonterminating(l, r, trace);
     return Orientation::RL;
   }
   if (r_in_l) {
-    register_nonterminating(r, l);
+    register_nonterminating(r, l, trace);
     return Orientation::LR;
   }
-  register_nonterminating(l, r);
-  register_nonterminating(r, l);
+  register_nonterminating(l, r, trace);
+  register_nonterminating(r, l, trace);
   return Orientation::NEITHER;
 }
 
@@ -81,29 +80,33 @@ std::vector<Terms::Rule> candidate(const Terms::Term& lhs, const Terms::Term& rh
 }
 
 // Whether the candidate list terminates: the cache (non-terminating first), then the prover.
-bool passes(const std::vector<Terms::Rule>& s, const std::vector<Terms::Variable>& vars) {
-  if (Learning::recall_nonterminating_trs(s)) return false;
-  if (Learning::recall_terminating_trs(s)) return true;
-  return Checker::is_terminating(s, vars);
+bool passes(const std::vector<Terms::Rule>& s, const std::vector<Terms::Variable>& vars,
+            Checker::Session& session) {
+  const bool trace = session.settings.debug_learning;
+  if (Learning::recall_nonterminating_trs(s, trace)) return false;
+  if (Learning::recall_terminating_trs(s, trace)) return true;
+  return Checker::is_terminating(s, vars, session);
 }
 
 // The one direction left open: on a pass the list is also registered as terminating.
 // returns: whether it passed, and the seconds spent.
 std::pair<bool, double> test_only(const Terms::Term& lhs, const Terms::Term& rhs,
                                   const std::vector<Terms::Rule>& rules,
-                                  const std::vector<Terms::Variable>& vars) {
+                                  const std::vector<Terms::Variable>& vars,
+                                  Checker::Session& session) {
   const double start = Checker::time_of_day();
   const std::vector<Terms::Rule> s = candidate(lhs, rhs, rules);
-  const bool ok = passes(s, vars);
-  if (ok) Learning::register_terminating_trs(s);
+  const bool ok = passes(s, vars, session);
+  if (ok) Learning::register_terminating_trs(s, session.settings.debug_learning);
   return {ok, Checker::time_of_day() - start};
 }
 
 std::pair<bool, double> test_timed(const Terms::Term& lhs, const Terms::Term& rhs,
                                    const std::vector<Terms::Rule>& rules,
-                                   const std::vector<Terms::Variable>& vars) {
+                                   const std::vector<Terms::Variable>& vars,
+                                   Checker::Session& session) {
   const double start = Checker::time_of_day();
-  const bool ok = passes(candidate(lhs, rhs, rules), vars);
+  const bool ok = passes(candidate(lhs, rhs, rules), vars, session);
   return {ok, Checker::time_of_day() - start};
 }
 
@@ -147,25 +150,26 @@ Orientation axiom_filter(const Terms::Equation& e, Orientation candidate) {
   return Orientation::NEITHER;
 }
 
-OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules) {
-  Checker::orientations += 2;
+OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules,
+                             Checker::Session& session) {
+  session.statistics.orientations += 2;
   const Terms::Term& l = e.lhs;
   const Terms::Term& r = e.rhs;
-  Orientation c = pre_test(l, r);
-  if (Prefs::trust_input) c = axiom_filter(e, c);
+  Orientation c = pre_test(l, r, session.settings.debug_learning);
+  if (session.settings.trust_input) c = axiom_filter(e, c);
   const std::vector<Terms::Variable> vars = all_variables(e, rules);
   switch (c) {
     case Orientation::LR: {
-      const auto [ok, seconds] = test_only(l, r, rules, vars);
+      const auto [ok, seconds] = test_only(l, r, rules, vars, session);
       return {ok ? Orientation::LR : Orientation::NEITHER, seconds, kUntested};
     }
     case Orientation::RL: {
-      const auto [ok, seconds] = test_only(r, l, rules, vars);
+      const auto [ok, seconds] = test_only(r, l, rules, vars, session);
       return {ok ? Orientation::RL : Orientation::NEITHER, kUntested, seconds};
     }
     case Orientation::BOTH: {
-      const auto [lr_ok, lr_seconds] = test_timed(l, r, rules, vars);
-      const auto [rl_ok, rl_seconds] = test_timed(r, l, rules, vars);
+      const auto [lr_ok, lr_seconds] = test_timed(l, r, rules, vars, session);
+      const auto [rl_ok, rl_seconds] = test_timed(r, l, rules, vars, session);
       const Orientation outcome = lr_ok && rl_ok ? Orientation::BOTH
                                   : lr_ok        ? Orientation::LR
                                   : rl_ok        ? Orientation::RL

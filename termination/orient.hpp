@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "termination/checker.hpp"
 #include "terms/terms.hpp"
 
 namespace Orient {
@@ -24,6 +25,8 @@ void add_axiom(const Terms::Equation& e);
 Orientation axiom_filter(const Terms::Equation& e, Orientation candidate);
 
 // Tests the directions of e against the constraint rules (pre-tests, cache, then prover).
-OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules);
+// Changes: the session's statistics.
+OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules,
+                             Checker::Session& session);
 
 }  // namespace Orient
