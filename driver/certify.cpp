@@ -76,7 +76,7 @@ std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
   // The run stops once every equation is proved, whatever --complete says.
   Prefs::Settings complete_off = settings;
   complete_off.complete = false;
-  Checker::Session session{complete_off, state.checker, ""};
+  Checker::Session session(complete_off, state.checker);
   try {
     const Completion::Result found =
         Ordered::run(axioms, goals, session, Ordered::Settings{false, false, kReproofSeconds});

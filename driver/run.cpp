@@ -66,10 +66,11 @@ void write_file(const std::string& path, const std::string& text) {
 }
 
 Completion::Result run(const Problem& problem, const Prefs::Settings& settings, RunState& state) {
-  Orient::clear_axioms();
+  // The file's own session: its trusted axioms and latest answer start empty.
+  Checker::Session session(settings, state.checker);
   if (settings.trust_input)
-    for (const Terms::Equation& axiom : problem.axioms) Orient::add_axiom(axiom);
-  Checker::Session session{settings, state.checker, ""};
+    for (const Terms::Equation& axiom : problem.axioms)
+      Orient::add_axiom(session.trusted_axioms, axiom);
   Completion::Result result;
   try {
     if (settings.ordered) {

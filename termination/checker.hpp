@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/prefs.hpp"
@@ -41,12 +42,18 @@ struct Statistics {
   long orientations = 0;  // raised by 2 per orientation (Orient)
 };
 
-// What a run's termination questions read and change: the settings of the run, its statistics,
-// and the second line of the latest answer (a certificate, when the prover gives one).
+// Canonical rules, looked up by their exact nodes.
+using AxiomTable = std::unordered_set<Terms::Rule, Terms::RuleHash>;
+
+// One problem file's termination questions: what they read and change.  The driver makes one per
+// file, so nothing of one file's search reaches the next.
 struct Session {
+  Session(const Prefs::Settings& settings, Statistics& statistics)
+      : settings(settings), statistics(statistics) {}
   const Prefs::Settings& settings;
   Statistics& statistics;
-  std::string last_summary;
+  std::string last_summary;   // the latest answer's second line (a certificate, if any)
+  AxiomTable trusted_axioms;  // with --trust-input: the input axioms as written (Orient)
 };
 
 // Asks the selected prover whether rules (non-empty, in the order written) terminate; vars

@@ -22,14 +22,8 @@ namespace {
 
 constexpr double kUntested = std::numeric_limits<double>::max();
 
-// The canonical forms of the input axioms of the problem being solved, as written.
-std::unordered_set<Terms::Rule, Terms::RuleHash>& axiom_table() {
-  static auto* table = new std::unordered_set<Terms::Rule, Terms::RuleHash>();
-  return *table;
-}
-
-bool table_holds(const Terms::Term& a, const Terms::Term& b) {
-  return axiom_table().count(Terms::canon_rule({a, b})) > 0;
+bool table_holds(const Checker::AxiomTable& table, const Terms::Term& a, const Terms::Term& b) {
+  return table.count(Terms::canon_rule({a, b})) > 0;
 }
 
 // *r contains an instance of l*: r can be rewritten again by the rule l -> r.
@@ -123,26 +117,23 @@ std::vector<Terms::Variable> all_variables(const Terms::Equation& e,
 
 }  // namespace
 
-void clear_axioms() {
-  axiom_table().clear();
-}
-
-void add_axiom(const Terms::Equation& e) {
+void add_axiom(Checker::AxiomTable& table, const Terms::Equation& e) {
   const Terms::Rule canonical = Terms::canon_rule(e);
-  if (axiom_table().count(Terms::Rule{canonical.rhs, canonical.lhs}) > 0)
+  if (table.count(Terms::Rule{canonical.rhs, canonical.lhs}) > 0)
     throw Korvath::Failure("Axiom already oriented");
-  axiom_table().insert(canonical);
+  table.insert(canonical);
 }
 
-Orientation axiom_filter(const Terms::Equation& e, Orientation candidate) {
+Orientation axiom_filter(const Checker::AxiomTable& table, const Terms::Equation& e,
+                         Orientation candidate) {
   switch (candidate) {
     case Orientation::LR:
-      return table_holds(e.rhs, e.lhs) ? Orientation::NEITHER : Orientation::LR;
+      return table_holds(table, e.rhs, e.lhs) ? Orientation::NEITHER : Orientation::LR;
     case Orientation::RL:
-      return table_holds(e.lhs, e.rhs) ? Orientation::NEITHER : Orientation::RL;
+      return table_holds(table, e.lhs, e.rhs) ? Orientation::NEITHER : Orientation::RL;
     case Orientation::BOTH:
-      if (table_holds(e.lhs, e.rhs)) return Orientation::LR;
-      if (table_holds(e.rhs, e.lhs)) return Orientation::RL;
+      if (table_holds(table, e.lhs, e.rhs)) return Orientation::LR;
+      if (table_holds(table, e.rhs, e.lhs)) return Orientation::RL;
       return Orientation::BOTH;
     case Orientation::NEITHER:
       break;
@@ -156,7 +147,7 @@ OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::
   const Terms::Term& l = e.lhs;
   const Terms::Term& r = e.rhs;
   Orientation c = pre_test(l, r, session.settings.debug_learning);
-  if (session.settings.trust_input) c = axiom_filter(e, c);
+  if (session.settings.trust_input) c = axiom_filter(session.trusted_axioms, e, c);
   const std::vector<Terms::Variable> vars = all_variables(e, rules);
   switch (c) {
     case Orientation::LR: {

@@ -146,7 +146,7 @@ class Settings {
 
   Prefs::Settings run;  // the run's settings
   Checker::Statistics statistics;
-  Checker::Session session{run, statistics, ""};
+  Checker::Session session{run, statistics};
 
  private:
   Debug::Level verbosity_;

@@ -240,10 +240,11 @@ TEST_F(Orienting, ProverFailuresPassThroughAndEarlierRegistrationsStay) {
 // ---- the axiom table -------------------------------------------------------------------------
 
 TEST(AxiomTable, AnExchangedAxiomIsRejected) {
-  Orient::add_axiom({f("ax_f", {x()}), f("ax_g", {x()})});
-  Orient::add_axiom({f("ax_f", {y()}), f("ax_g", {y()})});  // the same axiom again is fine
+  Checker::AxiomTable table;
+  Orient::add_axiom(table, {f("ax_f", {x()}), f("ax_g", {x()})});
+  Orient::add_axiom(table, {f("ax_f", {y()}), f("ax_g", {y()})});  // the same axiom again is fine
   try {
-    Orient::add_axiom({f("ax_g", {y()}), f("ax_f", {y()})});
+    Orient::add_axiom(table, {f("ax_g", {y()}), f("ax_f", {y()})});
     FAIL() << "no failure";
   } catch (const Korvath::Failure& e) {
     EXPECT_EQ(e.message(), "Axiom already oriented");
@@ -251,14 +252,16 @@ TEST(AxiomTable, AnExchangedAxiomIsRejected) {
 }
 
 TEST(AxiomTable, TheExchangedPairIsNotCanonicalisedAgain) {
+  Checker::AxiomTable table;
   // h(x,y) = k(y,x) is recorded as h(X1,X0) -> k(X0,X1); the exchanged axiom k(y,x) = h(x,y)
   // canonicalises to k(X1,X0) -> h(X0,X1), whose exchange is not in the table.
-  Orient::add_axiom({f("ax_h", {x(), y()}), f("ax_k", {y(), x()})});
-  EXPECT_NO_THROW(Orient::add_axiom({f("ax_k", {y(), x()}), f("ax_h", {x(), y()})}));
+  Orient::add_axiom(table, {f("ax_h", {x(), y()}), f("ax_k", {y(), x()})});
+  EXPECT_NO_THROW(Orient::add_axiom(table, {f("ax_k", {y(), x()}), f("ax_h", {x(), y()})}));
 }
 
 TEST(AxiomTable, TheFilterKeepsAnAxiomFromBeingTurnedAround) {
-  Orient::add_axiom({f("fl_a", {x()}), f("fl_b", {x()})});
+  Checker::AxiomTable table;
+  Orient::add_axiom(table, {f("fl_a", {x()}), f("fl_b", {x()})});
   const Terms::Equation as_written = {f("fl_a", {y()}), f("fl_b", {y()})};
   const Terms::Equation reversed = {as_written.rhs, as_written.lhs};
   const Terms::Equation other = {f("fl_c", {y()}), f("fl_d", {y()})};
@@ -277,13 +280,13 @@ TEST(AxiomTable, TheFilterKeepsAnAxiomFromBeingTurnedAround) {
       {other, Orientation::NEITHER, Orientation::NEITHER},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Orient::axiom_filter(c.e, c.candidate), c.result)
+    EXPECT_EQ(Orient::axiom_filter(table, c.e, c.candidate), c.result)
         << static_cast<int>(c.candidate) << " " << static_cast<int>(c.result);
 }
 
 TEST_F(Orienting, TrustedAxiomsKeepTheirDirection) {
   use_prover("", "YES");
-  Orient::add_axiom({f("tr_a", {x()}), f("tr_b", {x()})});
+  Orient::add_axiom(settings.session.trusted_axioms, {f("tr_a", {x()}), f("tr_b", {x()})});
   const Term a = f("tr_a", {y()}), b = f("tr_b", {y()});
   EXPECT_EQ(orient(a, b).orientation, Orientation::BOTH);  // trust_input off
   settings.run.trust_input = true;

@@ -15,7 +15,7 @@ struct SearchRun {
 
   Prefs::Settings settings;
   Checker::Statistics checker;
-  Checker::Session session{settings, checker, ""};
+  Checker::Session session{settings, checker};
   Huet::Statistics statistics;
   Huet::Search search{settings, session, statistics};
 };
