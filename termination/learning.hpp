@@ -44,7 +44,8 @@ class KeyStore {
 };
 
 // The two stores.  A key is the set of a rule list's rules, each in canonical form on its own.
-// Both live for the whole run and are never cleared.
+// Both live for the whole process and are never cleared, unlike a run's state: a verdict on a
+// rule set is a fact whichever file or search asked for it, so later files profit from it.
 extern KeyStore terminating_store;
 extern KeyStore nonterminating_store;
 
