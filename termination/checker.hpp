@@ -17,8 +17,8 @@ namespace Checker {
 
 enum class Kind { AProVE, TPA };
 
-// The prover choice.  It stays process-wide, apart from the run's Prefs::Settings, because the
-// exit path (shutdown, run on a signal too) stops the selected prover.
+// The prover choice, set by the command line.  Process-wide, apart from the run's
+// Prefs::Settings: shutdown, run at the normal exit, reads it to stop the selected prover first.
 extern Kind current_checker;  // AProVE at start
 extern std::string
     aprove_command;  // "aprove" at start; the command of whichever prover is selected
