@@ -173,6 +173,7 @@ bool above_arguments(const Lpo& c, const Terms::Term& s, const Terms::Term& t, s
 // them, since the ones before are the arguments of t, below t).
 bool lpo_greater_applications(const Lpo& c, const Terms::Term& s, const Terms::Term& t) {
   const int k = compare_symbols(c.order, s.name(), t.name());
+  if (k == kIncomparable) return some_argument_reaches(c, s, 0, t);
   if (k > 0) return above_arguments(c, s, t, 0);
   if (k < 0 || s.arity() != t.arity()) return some_argument_reaches(c, s, 0, t);
   for (size_t i = 0; i < s.arity(); ++i) {
@@ -244,6 +245,10 @@ Order make_order(Kind kind, const std::vector<Terms::Name>& greatest_first,
   return order;
 }
 
+bool known(const Order& order, Terms::Name f) {
+  return rank_of(order, f) > 0;
+}
+
 int compare_symbols(const Order& order, Terms::Name f, Terms::Name g) {
   if (f == g) return 0;
   const long rf = rank_of(order, f);
@@ -251,6 +256,7 @@ int compare_symbols(const Order& order, Terms::Name f, Terms::Name g) {
   const bool known_f = rf > 0;
   const bool known_g = rg > 0;
   if (known_f && known_g) return rf > rg ? 1 : -1;
+  if (order.unknown_incomparable && order.kind == Kind::Lpo) return kIncomparable;
   if (known_f != known_g) return known_f ? 1 : -1;
   return Terms::compare(f, g) > 0 ? 1 : -1;
 }

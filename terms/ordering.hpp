@@ -35,6 +35,10 @@ struct Order {
   std::vector<Terms::Name> precedence;  // the known symbols, greatest first
   std::vector<long> rank;               // by name id; larger is greater; 0 for an unknown symbol
   std::vector<long> weight;             // by name id (KBO only); 1 beyond its end
+  // Compare the symbols outside the precedence with no symbol but themselves, so that s > t
+  // holds only when it holds wherever they are placed (LPO only: a KBO comparison still takes
+  // them as described above).
+  bool unknown_incomparable = false;
   bool operator==(const Order& other) const = default;
 };
 
@@ -43,7 +47,11 @@ struct Order {
 Order make_order(Kind kind, const std::vector<Terms::Name>& greatest_first,
                  const std::vector<long>& weights = {});
 
-// returns: -1, 0 or 1 as f is below, the same as, or above g in the precedence.
+// returns: f has a place in the precedence.
+bool known(const Order& order, Terms::Name f);
+// What compare_symbols gives for two symbols that an LPO with unknown_incomparable does not order.
+constexpr int kIncomparable = 2;
+// returns: -1, 0 or 1 as f is below, the same as, or above g in the precedence, or kIncomparable.
 int compare_symbols(const Order& order, Terms::Name f, Terms::Name g);
 // A case of a case split over the orderings of variables: each variable's rank, a greater rank
 // standing for a greater instance (no two variables of one case share a rank).
