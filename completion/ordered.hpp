@@ -21,8 +21,11 @@
 // rules and equations.  The run being worked on yields to a cheaper branch after each new fact; a
 // branch whose search runs out is closed.  Every branch is a fair ordered completion of the same
 // axioms, so a conjecture proved in any branch follows (its proof is checked from the axioms).
-// With branches, the current order settles a fact only when it knows every symbol of it; an order
-// that places a symbol only by the default precedence of unknown symbols is asked about instead.
+// With branches, the current order settles a fact only when every placement of the symbols outside
+// its precedence orients it the same way; a direction that only the default precedence of those
+// symbols gives is the preferred branch, beside the other direction and the equation.  Branches
+// are searched only when the run is to give a complete system (--complete, or no conjectures): a
+// conjecture that follows is proved in every fair branch, so there they would only share the time.
 // The work is a queue of pairs, smallest first (now and then the oldest); a new critical pair is
 // weighed by its normal forms at the time and left out when they are equal.  A critical pair of an
 // entry that has since left the system is dropped when it comes up (the entry returns reduced, with
@@ -230,7 +233,8 @@ struct Settings {
   // arms the time-out nor runs longer than this many seconds; 0 for a run of the command line.
   double seconds = 0;
   // Split the run where a new fact has several orientations (each certified direction, and
-  // staying an equation), and search the branches best-first; else take the first of them.
+  // staying an equation), and search the branches best-first, when the run is to give a complete
+  // system; else take the first of them.
   bool branch = true;
 };
 

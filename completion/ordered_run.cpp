@@ -929,8 +929,14 @@ Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
                        Checker::Session& session, const Settings& settings) {
   if (settings.seconds <= 0) Huet::arm_timeout(session.settings.timeout);
-  if (!settings.branch || !settings.ask_prover)
-    return Engine(equations, conjectures, session, settings).run();
+  // Every fair branch proves each conjecture that follows, so a run that is to decide conjectures
+  // gains nothing from the others but time shared with them; only a complete system may need them.
+  const bool wants_system = session.settings.complete || conjectures.empty();
+  if (!settings.branch || !settings.ask_prover || !wants_system) {
+    Settings single = settings;
+    single.branch = false;
+    return Engine(equations, conjectures, session, single).run();
+  }
   return Search().run(std::make_unique<Engine>(equations, conjectures, session, settings));
 }
 
