@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "completion/ordered_redundancy.hpp"
 #include "terms/cp.hpp"
 #include "terms/substitution.hpp"
 
@@ -86,15 +87,6 @@ class OverlapWalk {
   std::vector<Pair>& found_;
   std::vector<size_t> path_;
 };
-
-bool instance_of_balanced(const System& system, const Term& s, const Term& t) {
-  for (const Entry& e : system.equations) {
-    if (!balanced_equation(e.equation)) continue;
-    if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
-      return true;
-  }
-  return false;
-}
 
 constexpr size_t kMaxSplitVariables = 4;
 
@@ -254,7 +246,7 @@ bool ground_joinable(const System& system, const Rewriter& rewriter, const Term&
   std::vector<Derivation::Step> ignored;
   const Term ns = rewriter.normalize(s, ignored);
   const Term nt = rewriter.normalize(t, ignored);
-  if (ns == nt || instance_of_balanced(system, ns, nt)) return true;
+  if (ns == nt || subsumed(system.equations, ns, nt)) return true;
   std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
   if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
   // With a least constant, a variable below all others stands for it (first, so that it is the
