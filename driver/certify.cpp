@@ -68,20 +68,18 @@ constexpr double kReproofSeconds = 10;
 // Proves every equation again with a quiet ordered run.  returns: their conversions (nothing for
 // one not proved).
 std::vector<std::optional<std::vector<Conversion::AxiomStep>>> reprove(
-    const std::vector<Terms::Equation>& axioms, const std::vector<Terms::Equation>& equations) {
+    const std::vector<Terms::Equation>& axioms, const std::vector<Terms::Equation>& equations,
+    const Prefs::Settings& settings, RunState& state) {
   std::vector<Conjectures::Conjecture> goals;
   for (const Terms::Equation& e : equations) goals.push_back({true, e, true, false});
   std::vector<std::optional<std::vector<Conversion::AxiomStep>>> out(equations.size());
-  // The run stops once every equation is proved, whatever --complete says; the setting is
-  // restored on every way out.
-  struct CompleteOff {
-    bool saved = Prefs::complete;
-    CompleteOff() { Prefs::complete = false; }
-    ~CompleteOff() { Prefs::complete = saved; }
-  } complete_off;
+  // The run stops once every equation is proved, whatever --complete says.
+  Prefs::Settings complete_off = settings;
+  complete_off.complete = false;
+  Checker::Session session(complete_off, state.checker);
   try {
     const Completion::Result found =
-        Ordered::run(axioms, goals, Ordered::Settings{false, false, kReproofSeconds});
+        Ordered::run(axioms, goals, session, Ordered::Settings{false, false, kReproofSeconds});
     for (size_t i = 0; i < equations.size(); ++i)
       if (found.proofs[i]) out[i] = axiom_conversion(axioms, found.facts, *found.proofs[i]);
   } catch (const Heap::EmptyHeap&) {
@@ -125,13 +123,14 @@ std::string termination_proof(const std::vector<Terms::Rule>& rules) {
 // The completed system with its proof parts, or nothing (said why).
 std::optional<Cpf::Completed> completed_system(const Problem& problem,
                                                const Completion::Result& result,
-                                               const std::string& document) {
+                                               const std::string& document,
+                                               const Prefs::Settings& settings, RunState& state) {
   Cpf::Completed completed{result.rules, termination_proof(result.rules), {}};
   if (completed.termination_proof.empty()) {
     not_written(document, "the termination prover gave no certified termination proof");
     return std::nullopt;
   }
-  for (auto& conversion : reprove(problem.equations, result.rules)) {
+  for (auto& conversion : reprove(problem.equations, result.rules, settings, state)) {
     if (!conversion) {
       not_written(document, "a rule was not derived from the axioms again");
       return std::nullopt;
@@ -144,12 +143,13 @@ std::optional<Cpf::Completed> completed_system(const Problem& problem,
 }  // namespace
 
 void write_certificates(const std::string& path, const Problem& problem,
-                        const Completion::Result& result) {
-  const std::string base = Prefs::cpf_directory + "/" + Szs::problem_name(path);
-  mkdir(Prefs::cpf_directory.c_str(), 0777);
+                        const Completion::Result& result, const Prefs::Settings& settings,
+                        RunState& state) {
+  const std::string base = settings.cpf_directory + "/" + Szs::problem_name(path);
+  mkdir(settings.cpf_directory.c_str(), 0777);
   std::optional<Cpf::Completed> completed;
   if (result.complete && result.discipline == Completion::Discipline::standard) {
-    completed = completed_system(problem, result, base + ".cpf");
+    completed = completed_system(problem, result, base + ".cpf", settings, state);
     if (completed) write_file(base + ".cpf", Cpf::completion_proof(problem.equations, *completed));
   } else if (result.complete) {
     not_written(base + ".cpf", "ground-complete systems are not certified");
@@ -165,7 +165,7 @@ void write_certificates(const std::string& path, const Problem& problem,
       if (i < result.proofs.size() && result.proofs[i])
         steps = axiom_conversion(problem.equations, result.facts, *result.proofs[i]);
       else
-        steps = reprove(problem.equations, {c.equation}).front();
+        steps = reprove(problem.equations, {c.equation}, settings, state).front();
       if (steps)
         write_file(document, Cpf::equational_proof(problem.equations, c.equation, *steps));
       else

@@ -62,6 +62,30 @@ TEST(Ordering, IsTotalOnGroundTermsOverAnySignature) {
     }
 }
 
+// With unknown_incomparable, s > t only where every placement of the unknown symbols gives it.
+TEST(Ordering, LpoWithUnknownSymbolsIncomparableHoldsForEveryPlacement) {
+  Ordering::Order lpo = Ordering::make_order(Ordering::Kind::Lpo, names({"i", "f", "e"}));
+  lpo.unknown_incomparable = true;
+  const std::pair<const char*, const char*> greater[] = {
+      {"g(f(X0,e))", "f(X0,e)"},  // a subterm, whatever g's place
+      {"f(X0,e)", "X0"},
+      {"i(f(X0,Y0))", "f(i(Y0),i(X0))"},  // known symbols only
+      {"g(a,b)", "b"},
+  };
+  const std::pair<const char*, const char*> open[] = {
+      {"g(X0)", "h(X0)"},        // g and h: either way
+      {"e", "a"},                // a known and an unknown constant
+      {"f(b,a)", "f(a,b)"},      // by name without the flag
+      {"g(h(X0))", "h(g(X0))"},  // the default precedence would orient it
+  };
+  for (const auto& [s, t] : greater)
+    EXPECT_TRUE(Ordering::greater(lpo, term(s), term(t))) << s << " > " << t;
+  for (const auto& [s, t] : open) {
+    EXPECT_FALSE(Ordering::greater(lpo, term(s), term(t))) << s << " > " << t;
+    EXPECT_FALSE(Ordering::greater(lpo, term(t), term(s))) << t << " > " << s;
+  }
+}
+
 struct CertificateCase {
   const char* line;
   bool accepted;
