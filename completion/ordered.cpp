@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "completion/ordered_redundancy.hpp"
 #include "terms/cp.hpp"
 #include "terms/substitution.hpp"
 
@@ -104,15 +105,6 @@ class OverlapWalk {
   std::vector<Pair>& found_;
   std::vector<size_t> path_;
 };
-
-bool instance_of_balanced(const System& system, const Term& s, const Term& t) {
-  for (const Entry& e : system.equations) {
-    if (!balanced_equation(e.equation)) continue;
-    if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
-      return true;
-  }
-  return false;
-}
 
 constexpr size_t kMaxSplitVariables = 4;
 
@@ -370,7 +362,7 @@ std::vector<Pair> all_critical_pairs(const System& system) {
 bool ground_joinable(const System& system, const Rewriter& rewriter, const Term& s, const Term& t) {
   const Term ns = rewriter.normal_form(s);
   const Term nt = rewriter.normal_form(t);
-  if (ns == nt || instance_of_balanced(system, ns, nt)) return true;
+  if (ns == nt || subsumed(system.equations, ns, nt)) return true;
   std::vector<Terms::Variable> vars = Terms::find_vars_all({ns, nt});
   if (vars.empty() || vars.size() > kMaxSplitVariables) return false;
   // With a least constant, a variable below all others stands for it (first, so that it is the

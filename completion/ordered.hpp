@@ -62,11 +62,12 @@
 // terms/derivation.hpp from the axioms before the verdict is given.  When the queue runs empty, a
 // check from scratch with the final order takes every extended critical pair of the system and
 // every axiom, and tests each for ground joinability: both sides have the same normal form, or the
-// pair is an instance of a balanced equation.  The pairs that fail go back into the queue.  Only
-// when none fails is the system ground-complete: on ground terms, ordered rewriting is then
-// convergent and equal normal forms mean equality, so a conjecture whose normal forms differ does
-// not follow.  When the failing pairs bring nothing new the search has run out, as in standard mode
-// (Heap.EmptyHeap).
+// normal forms are an instance of an equation of the system in a context (ordered_redundancy.hpp),
+// or they join in every case of a split over the orderings of their variables.  The pairs that fail
+// go back into the queue.  Only when none fails is the system ground-complete: on ground terms,
+// ordered rewriting is then convergent and equal normal forms mean equality, so a conjecture whose
+// normal forms differ does not follow.  When the failing pairs bring nothing new the search has run
+// out, as in standard mode (Heap.EmptyHeap).
 #pragma once
 
 #include <functional>
@@ -213,10 +214,10 @@ void overlaps_apart(const Direction& inner, const Direction& outer, const Orderi
 Direction renamed(const Direction& d, long shift);
 // returns: every extended critical pair of the system, unfiltered.
 std::vector<Pair> all_critical_pairs(const System& system);
-// returns: s = t is shown ground-joinable: equal normal forms, or an instance of a balanced
-// equation, or, for pairs of at most four variables, equal normal forms in every case of the split
-// over the orderings of their variables (equal variables identified, the others ranked), the least
-// constant taking part in the split as the bottom.
+// returns: s = t is shown ground-joinable: equal normal forms, or normal forms subsumed by an
+// equation of the system (ordered_redundancy.hpp), or, for pairs of at most four variables, equal
+// normal forms in every case of the split over the orderings of their variables (equal variables
+// identified, the others ranked), the least constant taking part in the split as the bottom.
 bool ground_joinable(const System& system, const Rewriter& rewriter, const Terms::Term& s,
                      const Terms::Term& t);
 // returns: the pairs among every critical pair of the system and the axioms (the facts numbered in

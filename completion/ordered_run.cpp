@@ -2,8 +2,12 @@
 // proofs, orientation by the current or a newly certified order, inter-reduction, the
 // conjectures, the final check and the report.
 //
-// The queue is ordered by the size of the pair (for a critical pair, of its normal forms when it
-// was found), then by age; every twelfth selection takes the oldest pair instead.  Facts are never
+// The queue is ordered by the weight of the pair (for a critical pair, of its normal forms when it
+// was found), then by age; every twelfth selection takes the oldest pair instead.  The weight is
+// the size, with a surcharge for each occurrence of a symbol that the goals lack (as written and
+// in their normal forms so far), so that among pairs of about one size those that speak of the
+// goals come first; the oldest pair's share keeps the selection fair.  Pairs that are joinable or
+// subsumed when they are found or taken are dropped (ordered_redundancy.hpp).  Facts are never
 // forgotten, since later proofs may go through them; the system holds the current rules and
 // equations.  A rule or equation that a newer fact can rewrite leaves the system and comes back as
 // a pair that starts from its own fact, so its proof stays a chain of earlier facts.
@@ -25,6 +29,8 @@
 #include "completion/heap.hpp"
 #include "completion/huet.hpp"
 #include "completion/ordered.hpp"
+#include "completion/ordered_precedence.hpp"
+#include "completion/ordered_redundancy.hpp"
 #include "io/print.hpp"
 #include "termination/certificate.hpp"
 #include "termination/checker.hpp"
@@ -45,6 +51,9 @@ struct Queued {
 // Every this many selections the oldest pair is taken instead of the smallest, so that a large
 // pair cannot wait forever behind a stream of small ones.
 constexpr long kOldestEvery = 12;
+
+// What each occurrence of a symbol that no goal has adds to a pair's weight (Engine::weight).
+constexpr long kOffGoalWeight = 1;
 
 // The pairs waiting, selected smallest first (then oldest), with every kOldestEvery-th selection
 // the oldest.
@@ -296,6 +305,12 @@ class Engine {
         checked_axioms_.insert(checked_axioms_.end(), {reflexive, denial});
       }
     collect_constants();
+    for (const Goal& g : goals_) {
+      note_goal_symbols(g.conjecture.equation.lhs);
+      note_goal_symbols(g.conjecture.equation.rhs);
+      if (g.existential)
+        for (const Terms::Name& f : {g.q, g.yes, g.no}) goal_symbols_.insert(f.id());
+    }
     for (const Terms::Equation& e : checked_axioms_) {
       axiom_facts_.push_back(add_fact({e, true, {}}));
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
@@ -391,6 +406,8 @@ class Engine {
       sides.insert(sides.end(), {g.conjecture.equation.lhs, g.conjecture.equation.rhs});
     std::unordered_set<Term, Terms::TermHash> seen;
     for (const Term& side : sides) add_constants(side, seen);
+    defined_ = defined_symbols(axioms_);
+    system_.order = with_defined_on_top(system_.order, defined_);
     system_.least = least_constant();
   }
 
@@ -406,18 +423,35 @@ class Engine {
   }
 
   void push(Pair pair, bool critical = false) {
-    const long size = pair.start.size() + pair.end().size();
+    const long size = weight(pair.start) + weight(pair.end());
     queue_.push(Queued{size, age_++, std::move(pair), critical});
   }
 
+  // The weight of a side of a pair: its size, and kOffGoalWeight more for each occurrence of a
+  // symbol that no goal has (as written or in a normal form met so far).  Pairs about the goals'
+  // symbols thus come first among pairs of one size; without goals the weight is the size.
+  long weight(const Term& t) const {
+    if (goal_symbols_.empty() || t.is_var()) return t.size();
+    long total = goal_symbols_.count(t.name().id()) ? 1 : 1 + kOffGoalWeight;
+    for (const Term& a : t.args()) total += weight(a);
+    return total;
+  }
+
+  void note_goal_symbols(const Term& t) {
+    if (t.is_var()) return;
+    goal_symbols_.insert(t.name().id());
+    for (const Term& a : t.args()) note_goal_symbols(a);
+  }
+
   // A new critical pair is weighed by the size of its normal forms in the current system (what it
-  // would add if selected now), and left out when they are equal: joinable now, it stays joinable
-  // by the same steps, and the final check recomputes every critical pair anyway.
+  // would add if selected now), and left out when they are equal or subsumed by an equation
+  // (ordered_redundancy.hpp): joinable now, it stays joinable by the same steps, and the final
+  // check recomputes every critical pair anyway.
   void push_critical(Pair pair) {
     const Term s = rewriter().normal_form(pair.start);
     const Term t = rewriter().normal_form(pair.end());
-    if (s == t) return;
-    const long size = s.size() + t.size();
+    if (s == t || subsumed(system_.equations, s, t)) return;
+    const long size = weight(s) + weight(t);
     queue_.push(Queued{size, age_++, std::move(pair), true});
   }
 
@@ -461,15 +495,6 @@ class Engine {
     return true;
   }
 
-  bool known(const Term& s, const Term& t) const {
-    for (const Entry& e : system_.equations)
-      if (Terms::rule_instance({s, t}, e.equation) || Terms::rule_instance({t, s}, e.equation))
-        if (balanced_equation(e.equation) || Terms::rule_instance(e.equation, {s, t}) ||
-            Terms::rule_instance(e.equation, {t, s}))
-          return true;
-    return false;
-  }
-
   // returns: whether the pair became a new fact.
   bool process(const Pair& pair) {
     std::optional<EngineClock::Timed> timed(std::in_place, EngineClock::Phase::normalization);
@@ -477,7 +502,7 @@ class Engine {
     const Term s = rewriter().normalize(pair.start, left);
     const Term t = rewriter().normalize(pair.end(), right);
     const bool candidates = note_candidates(pair, left, right);
-    if (s == t || known(s, t) || ground_joinable(system_, rewriter(), s, t)) return candidates;
+    if (s == t || ground_joinable(system_, rewriter(), s, t)) return candidates;
     timed.reset();
     std::vector<Derivation::Step> chain = reversed(pair.start, left);
     append(chain, pair.steps);
@@ -591,7 +616,7 @@ class Engine {
 
   void add_orientation(const Orientation& o) {
     if (o.order) {
-      system_.order = *o.order;
+      system_.order = with_defined_on_top(*o.order, defined_);
       system_.least = least_constant();
       Debug::debug([&] { return "Order: " + Ordering::describe(system_.order); });
     }
@@ -605,6 +630,7 @@ class Engine {
     const Rewriter reducer(single);
     reduce(system_.rules, reducer);
     reduce(system_.equations, reducer);
+    if (!oriented.second) drop_subsumed(entry);
     enter(entry, oriented.second);
     const std::vector<Direction> all = directions(system_);
     long shift = 0;
@@ -625,6 +651,22 @@ class Engine {
     }
     EngineClock::Timed timed(EngineClock::Phase::normalization);
     for (Pair& p : found) push_critical(std::move(p));
+  }
+
+  // Takes the equations that the new equation subsumes out of the system (backward subsumption,
+  // see ordered_redundancy.hpp); their facts stay, their queued pairs become orphans.
+  void drop_subsumed(const Entry& entry) {
+    std::vector<Entry> kept;
+    for (const Entry& e : system_.equations) {
+      if (subsumed_by(entry.equation, e.equation.lhs, e.equation.rhs)) {
+        Debug::trace([&] { return "Subsumed fact " + std::to_string(e.fact); });
+        set_live(e.fact, false);
+        rewriter_.remove(e.fact);
+      } else {
+        kept.push_back(e);
+      }
+    }
+    system_.equations = std::move(kept);
   }
 
   // Moves the entries that reducer (the new entry alone) can rewrite back into the queue.  This
@@ -659,6 +701,8 @@ class Engine {
       const Term ns = rewriter().normalize(g.conjecture.equation.lhs, left);
       const Term nt = rewriter().normalize(g.conjecture.equation.rhs, right);
       if (!(ns == nt)) {
+        note_goal_symbols(ns);
+        note_goal_symbols(nt);
         open = true;
         continue;
       }
@@ -817,8 +861,10 @@ class Engine {
   Work queue_;
   long age_ = 0;
   long facts_at_last_check_ = -1;
-  std::vector<bool> live_;       // by fact: an entry of the system
-  std::vector<Term> constants_;  // of the axioms and the Skolemized conjectures
+  std::vector<bool> live_;                     // by fact: an entry of the system
+  std::vector<Term> constants_;                // of the axioms and the Skolemized conjectures
+  std::unordered_set<uint32_t> goal_symbols_;  // by name id (weight)
+  std::vector<Terms::Name> defined_;  // kept on top of the precedence (ordered_precedence.hpp)
   RewriterCache rewriter_;
   std::chrono::steady_clock::time_point start_;
   std::vector<Orientation> split_;      // the orientations of the last new fact, when it split
