@@ -170,6 +170,9 @@ struct Settings {
   // A run of its own within a larger one (proving equations again for a certificate): it neither
   // arms the time-out nor runs longer than this many seconds; 0 for a run of the command line.
   double seconds = 0;
+  // The order the run starts from (an LPO or KBO whose precedence is given); none: the empty
+  // precedence.
+  std::optional<Ordering::Order> order = std::nullopt;
 };
 
 // Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,

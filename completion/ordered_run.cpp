@@ -214,6 +214,7 @@ class Engine {
       : settings_(settings), axioms_(equations), goals_(skolemize(equations, conjectures)) {}
 
   Completion::Result run() {
+    if (settings_.order) system_.order = *settings_.order;
     checked_axioms_ = axioms_;
     for (const Goal& g : goals_)
       if (g.existential) {
