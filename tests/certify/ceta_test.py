@@ -35,6 +35,14 @@ CASES = [
     ("group_goal.p", ["--ordered", "--cmd", "{prover} --certificate"], ["group_goal-1.cpf"]),
     ("commutative_goal.p", ["--ordered", "--cmd", "{prover} --certificate"],
      ["commutative_goal-1.cpf"]),
+    # Ordered completion that leaves no equation: a convergent system, each rule with the
+    # derivation of its own fact; and a goal disproved through such a system.
+    ("group.p", ["--ordered", "--complete", "--cmd", "{prover} --certificate"], ["group.cpf"]),
+    ("idempotent_counter.p", ["--ordered", "--cmd", "{prover} --certificate"],
+     ["idempotent_counter.cpf", "idempotent_counter-1.cpf"]),
+    # A ground-complete system that keeps an equation has no document, nor its disproofs: the
+    # certifier would need the whole run of ordered completion, with a Knuth-Bendix order.
+    ("commutative_counter.p", ["--ordered", "--cmd", "{prover} --certificate"], []),
     # Only the winner's documents arrive.
     ("group_goal.p", ["--auto", "--cmd", "{prover}"], ["group_goal-1.cpf"]),
 ]
