@@ -10,7 +10,9 @@
 // Conversions come from ordered completion, which keeps a derivation of every fact: the proof of
 // a conjecture found in ordered mode is used as it is; an equation shown in standard mode (a
 // conjecture, or a rule of the completed system, which the certifier wants derived from the
-// axioms) is proved again by a quiet ordered run that asks no prover.  For the rules of a
+// axioms) is proved again by a quiet ordered run that asks no prover.  A conjecture that follows
+// in a completed system is proved by rewriting its sides to their common normal form, with the
+// rules as lemmas.  For the rules of a
 // completed system that run starts from a path order or Knuth-Bendix order orienting them, when
 // the shipped prover finds one: ordered completion with an order that orients a convergent system
 // for the axioms heads for that very system, where the empty precedence may wander.  The
@@ -244,6 +246,63 @@ std::optional<Cpf::Completed> completed_system(const Problem& problem,
   return completed;
 }
 
+// changes: steps, extended by one step with a rule for each rewrite step from t to its normal
+// form (rules terminate).
+// returns: the normal form.
+Term normalize(const std::vector<Terms::Rule>& rules, Term t,
+               std::vector<Conversion::Step>& steps) {
+  for (;;) {
+    // The first redex in pre-order, found by walking down with a stack of positions.
+    bool stepped = false;
+    std::vector<std::vector<size_t>> work{{}};
+    while (!stepped && !work.empty()) {
+      const std::vector<size_t> at = std::move(work.back());
+      work.pop_back();
+      Term u = t;
+      for (size_t i : at) u = u.arg(i);
+      if (u.is_var()) continue;
+      for (const Terms::Rule& r : rules) {
+        Terms::Substitution sigma;
+        if (Terms::match_into(r.lhs, u, sigma)) {
+          t = Cp::replace_at(t, at, Terms::lift(sigma, r.rhs));
+          steps.push_back({at, r, true, t});
+          stepped = true;
+          break;
+        }
+      }
+      for (size_t i = u.arity(); i-- > 0;) {
+        std::vector<size_t> below = at;
+        below.push_back(i);
+        work.push_back(std::move(below));
+      }
+    }
+    if (!stepped) return t;
+  }
+}
+
+// needs: the goal's sides have the same normal form in the completed system.
+// returns: the goal's conversion by rewriting with the rules, each rule a lemma with its own
+// conversion after the lemmas of completed.
+Conversions by_rewriting(const Cpf::Completed& completed, const Terms::Equation& goal) {
+  Conversions out;
+  out.lemmas = completed.lemmas;
+  for (size_t i = 0; i < completed.rules.size(); ++i)
+    out.lemmas.push_back({completed.rules[i], completed.rule_conversions[i]});
+  std::vector<Conversion::Step> left, right;
+  const Term nl = normalize(completed.rules, goal.lhs, left);
+  const Term nr = normalize(completed.rules, goal.rhs, right);
+  if (!(nl == nr)) {
+    out.chains.emplace_back();
+    return out;
+  }
+  // From the common normal form back to the right side: each step turned around.
+  for (size_t k = right.size(); k-- > 0;)
+    left.push_back(
+        {right[k].position, right[k].equation, false, k == 0 ? goal.rhs : right[k - 1].term});
+  out.chains.push_back(std::move(left));
+  return out;
+}
+
 }  // namespace
 
 void write_certificates(const std::string& path, const Problem& problem,
@@ -273,7 +332,8 @@ void write_certificates(const std::string& path, const Problem& problem,
     if (result.goals[i] == Completion::GoalStatus::follows) {
       Conversions found = i < result.proofs.size() && result.proofs[i]
                               ? conversions(problem.equations, result.facts, {&*result.proofs[i]})
-                              : reprove(problem.equations, {c.equation});
+                          : completed ? by_rewriting(*completed, c.equation)
+                                      : reprove(problem.equations, {c.equation});
       if (found.chains.front())
         write_file(document, Cpf::equational_proof(problem.equations, c.equation, found.lemmas,
                                                    *found.chains.front()));

@@ -32,6 +32,8 @@ CASES = [
     # A completion whose termination proof takes a path order with several symbols.
     ("group.p", ["--complete", "--cmd", "{prover}"], ["group.cpf"]),
     ("group_goal.p", ["--cmd", "{prover}"], ["group_goal-1.cpf"]),
+    # A goal that follows in a completed system: rewriting to its normal form, the rules as lemmas.
+    ("group_goal.p", ["--complete", "--cmd", "{prover}"], ["group_goal.cpf", "group_goal-1.cpf"]),
     ("group_goal.p", ["--ordered", "--cmd", "{prover} --certificate"], ["group_goal-1.cpf"]),
     ("commutative_goal.p", ["--ordered", "--cmd", "{prover} --certificate"],
      ["commutative_goal-1.cpf"]),
