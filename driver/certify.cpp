@@ -10,16 +10,16 @@
 // Conversions come from ordered completion, which keeps a derivation of every fact: the proof of
 // a conjecture found in ordered mode is used as it is; an equation shown in standard mode (a
 // conjecture, or a rule of the completed system, which the certifier wants derived from the
-// axioms) is proved again by a quiet ordered run that asks no prover.  A conjecture that follows
-// in a completed system is proved by rewriting its sides to their common normal form, with the
-// rules as lemmas.  For the rules of a
-// completed system that run starts from a path order or Knuth-Bendix order orienting them, when
-// the shipped prover finds one: ordered completion with an order that orients a convergent system
-// for the axioms heads for that very system, where the empty precedence may wander.  The
-// derivation is written as it is, every fact it uses a lemma of the document
-// (terms/conversion.hpp), with the Skolem constants turned back into the variables they stand for.
-// The termination proof of a completed system comes from the shipped termination prover, asked once
-// with its --cpf option on the system's rules.
+// axioms) is proved again by a quiet ordered run that asks no prover, within the run's time
+// limit.  For the rules of a completed system that run starts from a path order or Knuth-Bendix
+// order orienting them, when the shipped prover finds one: ordered completion with an order that
+// orients a convergent system for the axioms heads for that very system, where the empty
+// precedence may wander.  A conjecture that follows in a completed system is proved by rewriting
+// its sides to their common normal form, with the rules as lemmas.  A derivation is written as it
+// is, every fact it uses a lemma of the document (terms/conversion.hpp), with the Skolem constants
+// turned back into the variables they stand for.  The termination proof of a completed system
+// comes from the shipped termination prover, asked once with its --cpf option on the system's
+// rules.
 //
 // A system that ordered completion completes with no equation left is terminating (its order
 // orients every rule); when its critical pairs join it is convergent, and certified as above, each
@@ -95,9 +95,22 @@ Conversions conversions(const std::vector<Terms::Equation>& axioms,
   return out;
 }
 
-// A proof found by the search is found again fast; one that is not is left without a document
-// rather than holding up the run.
-constexpr double kReproofSeconds = 10;
+// A re-proof runs within the run's own time limit: the certificates are written after the
+// result, and a time-out there would turn a result into a failure.  It gets the time left but a
+// margin (for the prover's termination proof and the writing), or this long without a limit; one
+// that runs out leaves its document out.
+constexpr double kReproofSeconds = 60;
+constexpr double kMarginSeconds = 3;
+
+// returns: the seconds a re-proof may take now (0: none).
+double reproof_seconds() {
+  // The run's time-out is the one alarm of the process; reading it cancels it, so it is set again
+  // at once.
+  const unsigned left = alarm(0);
+  if (left == 0) return kReproofSeconds;
+  alarm(left);
+  return std::max(0.0, std::min(kReproofSeconds, left - kMarginSeconds));
+}
 
 // Proves every equation again with a quiet ordered run, from order when given (one that orients
 // a completed system for the axioms leads the run to that system).
@@ -114,9 +127,14 @@ Conversions reprove(const std::vector<Terms::Equation>& axioms,
     CompleteOff() { Prefs::complete = false; }
     ~CompleteOff() { Prefs::complete = saved; }
   } complete_off;
+  const double seconds = reproof_seconds();
+  // A run of no seconds would be a run of the command line, with a time-out of its own.
+  if (seconds < 0.5)
+    return Conversions{{},
+                       std::vector<std::optional<std::vector<Conversion::Step>>>(equations.size())};
   try {
     const Completion::Result found =
-        Ordered::run(axioms, goals, Ordered::Settings{false, false, kReproofSeconds, order});
+        Ordered::run(axioms, goals, Ordered::Settings{false, false, seconds, order});
     std::vector<const Completion::GoalProof*> proofs;
     for (size_t i = 0; i < equations.size(); ++i)
       proofs.push_back(found.proofs[i] ? &*found.proofs[i] : nullptr);
@@ -173,7 +191,7 @@ std::string termination_proof(const std::vector<Terms::Rule>& rules) {
 std::optional<Ordering::Order> order_of(const std::vector<Terms::Rule>& rules) {
   const std::optional<std::string> prover = certifying_prover();
   if (!prover) return std::nullopt;
-  const std::string output = prover_output(*prover + " --certificate --timeout-ms 5000",
+  const std::string output = prover_output(*prover + " --certificate --timeout-ms 2000",
                                            TrsOutput::render(rules) + ".\n", true);
   const size_t first = output.find('\n');
   if (output.rfind("true", 0) != 0 || first == std::string::npos) return std::nullopt;
@@ -216,31 +234,45 @@ bool critical_pairs_join(const std::vector<Terms::Rule>& rules) {
   return true;
 }
 
-// The completed system with its proof parts, or nothing (said why).
+// The completed system with its proof parts, or nothing (said why).  Where the rules are proved
+// again, goals are proved in the same run (a run for them alone would find no time left); joint
+// then holds their conversions, nothing for a goal not proved.
 std::optional<Cpf::Completed> completed_system(const Problem& problem,
                                                const Completion::Result& result,
-                                               const std::string& document) {
+                                               const std::string& document,
+                                               const std::vector<Terms::Equation>& goals,
+                                               std::optional<Conversions>& joint) {
+  // The prover's questions take up to two seconds each.
+  if (reproof_seconds() < 1) {
+    not_written(document, "the time limit leaves no time for it");
+    return std::nullopt;
+  }
   Cpf::Completed completed{result.rules, termination_proof(result.rules), {}, {}};
   if (completed.termination_proof.empty()) {
     not_written(document, "the termination prover gave no certified termination proof");
     return std::nullopt;
   }
-  std::vector<Terms::Equation> equations(result.rules.begin(), result.rules.end());
+  const size_t n = result.rules.size();
   Conversions found = own_conversions(problem.equations, result);
   const auto missing = [&] {
-    return std::find(found.chains.begin(), found.chains.end(), std::nullopt) != found.chains.end();
+    return std::find(found.chains.begin(), found.chains.begin() + static_cast<long>(n),
+                     std::nullopt) != found.chains.begin() + static_cast<long>(n);
   };
   if (missing()) {
+    std::vector<Terms::Equation> equations(result.rules.begin(), result.rules.end());
+    equations.insert(equations.end(), goals.begin(), goals.end());
     const std::optional<Ordering::Order> order = order_of(result.rules);
     found = reprove(problem.equations, equations, order);
     if (order && missing()) found = reprove(problem.equations, equations);
+    joint = Conversions{found.lemmas,
+                        {found.chains.begin() + static_cast<long>(n), found.chains.end()}};
   }
-  for (auto& chain : found.chains) {
-    if (!chain) {
+  for (size_t i = 0; i < n; ++i) {
+    if (!found.chains[i]) {
       not_written(document, "a rule was not derived from the axioms again");
       return std::nullopt;
     }
-    completed.rule_conversions.push_back(std::move(*chain));
+    completed.rule_conversions.push_back(std::move(*found.chains[i]));
   }
   completed.lemmas = std::move(found.lemmas);
   return completed;
@@ -310,6 +342,18 @@ void write_certificates(const std::string& path, const Problem& problem,
   const std::string base = Prefs::cpf_directory + "/" + Szs::problem_name(path);
   mkdir(Prefs::cpf_directory.c_str(), 0777);
   std::optional<Cpf::Completed> completed;
+  // The conjectures are kept in the reverse of file order; those that follow without a proof of
+  // the run are proved again.
+  const size_t n = problem.conjectures.size();
+  std::vector<Terms::Equation> unproved;
+  std::vector<long> unproved_at(n, -1);
+  for (size_t i = 0; i < n && i < result.goals.size(); ++i)
+    if (result.goals[i] == Completion::GoalStatus::follows &&
+        !(i < result.proofs.size() && result.proofs[i])) {
+      unproved_at[i] = static_cast<long>(unproved.size());
+      unproved.push_back(problem.conjectures[i].equation);
+    }
+  std::optional<Conversions> joint;
   // Ordered completion without equations left has a terminating system (its order orients every
   // rule), convergent when the critical pairs join, which ground joinability does not promise.
   const bool ordered = result.discipline == Completion::Discipline::ordered;
@@ -320,20 +364,23 @@ void write_certificates(const std::string& path, const Problem& problem,
   } else if (result.complete && ordered && !critical_pairs_join(result.rules)) {
     not_written(base + ".cpf", "a critical pair of the system is only ground-joinable");
   } else if (result.complete) {
-    completed = completed_system(problem, result, base + ".cpf");
+    completed = completed_system(problem, result, base + ".cpf", unproved, joint);
     if (completed) write_file(base + ".cpf", Cpf::completion_proof(problem.equations, *completed));
   }
-  // The conjectures are kept in the reverse of file order.
-  const size_t n = problem.conjectures.size();
   for (size_t i = 0; i < n; ++i) {
     const Conjectures::Conjecture& c = problem.conjectures[i];
     const std::string document = base + "-" + std::to_string(n - i) + ".cpf";
     if (result.goals.size() <= i) break;
     if (result.goals[i] == Completion::GoalStatus::follows) {
-      Conversions found = i < result.proofs.size() && result.proofs[i]
-                              ? conversions(problem.equations, result.facts, {&*result.proofs[i]})
-                          : completed ? by_rewriting(*completed, c.equation)
-                                      : reprove(problem.equations, {c.equation});
+      Conversions found;
+      if (unproved_at[i] < 0)
+        found = conversions(problem.equations, result.facts, {&*result.proofs[i]});
+      else if (completed)
+        found = by_rewriting(*completed, c.equation);
+      else if (joint)
+        found = Conversions{joint->lemmas, {joint->chains[static_cast<size_t>(unproved_at[i])]}};
+      else
+        found = reprove(problem.equations, {c.equation});
       if (found.chains.front())
         write_file(document, Cpf::equational_proof(problem.equations, c.equation, found.lemmas,
                                                    *found.chains.front()));
