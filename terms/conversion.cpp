@@ -142,7 +142,7 @@ class Expander {
 // returns: t with every constant named in constants replaced by the variable at the same index.
 Term replaced(const Term& t, const std::vector<Terms::Name>& constants,
               const std::vector<Term>& variables) {
-  if (t.is_var()) return t;
+  if (t.is_var() || constants.empty()) return t;
   if (t.arity() == 0) {
     for (size_t i = 0; i < constants.size(); ++i)
       if (t.name() == constants[i]) return variables[i];
