@@ -16,7 +16,9 @@ namespace Debug {
 
 enum class Level { quiet = 0, info = 1, debug = 2, trace = 3 };
 
-// The run-wide verbosity; info at program start.
+// The verbosity; info at program start.  Unlike a run's other settings it stays process-wide: it
+// filters the one pair of channels every layer writes to, the exit path and the signal handlers
+// included.
 extern Level verbosity;
 
 // Maps "quiet"/"0", "info"/"1", "debug"/"2"/"", "trace"/"3" to a level; anything else fails

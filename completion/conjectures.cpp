@@ -26,9 +26,9 @@ struct Verdict {
   bool equal;
 };
 
-Verdict judge(const std::vector<Terms::Rule>& rules, const Conjecture& c) {
-  Terms::Term ns = Rewriting::normalize(rules, c.equation.lhs);
-  Terms::Term nt = Rewriting::normalize(rules, c.equation.rhs);
+Verdict judge(const std::vector<Terms::Rule>& rules, const Conjecture& c, bool trace) {
+  Terms::Term ns = Rewriting::normalize(rules, c.equation.lhs, trace);
+  Terms::Term nt = Rewriting::normalize(rules, c.equation.rhs, trace);
   bool equal = ns == nt;
   return {std::move(ns), std::move(nt), equal};
 }
@@ -61,10 +61,11 @@ FollowsWatch::~FollowsWatch() {
 }
 
 std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& rules,
-                                               const std::vector<Conjecture>& conjectures) {
+                                               const std::vector<Conjecture>& conjectures,
+                                               bool trace) {
   std::vector<Conjecture> open;
   for (const Conjecture& c : conjectures) {
-    Verdict v = judge(rules, c);
+    Verdict v = judge(rules, c, trace);
     if (v.equal) {
       report(c, v);
     } else {
@@ -78,8 +79,9 @@ void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const T
   report(conjecture, Verdict{ns, nt, ns == nt});
 }
 
-bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture) {
-  Verdict v = judge(rules, conjecture);
+bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture,
+                       bool trace) {
+  Verdict v = judge(rules, conjecture, trace);
   report(conjecture, v);
   return v.equal;
 }

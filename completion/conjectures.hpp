@@ -33,13 +33,16 @@ class FollowsWatch {
 };
 
 // Reports (three lines at level quiet) and drops every conjecture whose sides have equal normal
-// forms under rules; returns the others in their order.
+// forms under rules; returns the others in their order.  trace: the normalizations traced
+// (--debug-rewriting).
 std::vector<Conjecture> semidecide_conjectures(const std::vector<Terms::Rule>& rules,
-                                               const std::vector<Conjecture>& conjectures);
+                                               const std::vector<Conjecture>& conjectures,
+                                               bool trace);
 // Reports the verdict on conjecture from the normal forms ns and nt of its two sides.
 void report_verdict(const Conjecture& conjecture, const Terms::Term& ns, const Terms::Term& nt);
 // Decides and reports one conjecture, taking rules as complete.  Returns whether its two sides
-// have equal normal forms (its equation follows from the rules).
-bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture);
+// have equal normal forms (its equation follows from the rules).  trace as above.
+bool decide_conjecture(const std::vector<Terms::Rule>& rules, const Conjecture& conjecture,
+                       bool trace);
 
 }  // namespace Conjectures

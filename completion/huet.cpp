@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/prefs.hpp"
 #include "completion/pair_cost.hpp"
 #include "completion/traced_rewriting.hpp"
 #include "termination/checker.hpp"
@@ -28,23 +27,19 @@
 
 namespace Huet {
 
-OpenProblems open_problems = OpenProblems::create(16);
-long num_splits = 0;
-double t0 = 0.0;
-
 namespace {
 
 constexpr double kStaleCost = 1073741823.0;
 
-bool rewriting_traced() {
-  return Prefs::debug_rewriting && Debug::should_display(Debug::Level::trace);
+bool rewriting_traced(const Prefs::Settings& settings) {
+  return settings.debug_rewriting && Debug::should_display(Debug::Level::trace);
 }
 
 // Lengths of the non-trivial critical pairs' sides, summed.
-long nontrivial_cp_size(const Problem& p) {
+long nontrivial_cp_size(const Prefs::Settings& settings, const Problem& p) {
   long total = 0;
-  if (rewriting_traced()) {
-    for (const Terms::Equation& e : find_all_nontrivial_critical_pairs(p))
+  if (rewriting_traced(settings)) {
+    for (const Terms::Equation& e : find_all_nontrivial_critical_pairs(p, true))
       total += e.lhs.size() + e.rhs.size();
     return total;
   }
@@ -112,13 +107,13 @@ long problem_size(const Problem& p) {
   return p.unmarked->fold([](const RuleEntry& e, long acc) { return acc + e.size; }, total);
 }
 
-std::vector<Terms::Equation> find_all_nontrivial_critical_pairs(const Problem& p) {
+std::vector<Terms::Equation> find_all_nontrivial_critical_pairs(const Problem& p, bool trace) {
   const Rules rules = rules_of_prob(p);
   std::vector<Terms::Equation> found;  // in order found; the result is its reverse
   auto keep_nontrivial = [&](const std::vector<Cp::Pair>& pairs) {
     for (const Cp::Pair& pair : pairs) {
-      Terms::Term t = Rewriting::normalize(p.constraints, pair.second);
-      Terms::Term s = Rewriting::normalize(p.constraints, pair.first);
+      Terms::Term t = Rewriting::normalize(p.constraints, pair.second, trace);
+      Terms::Term s = Rewriting::normalize(p.constraints, pair.first, trace);
       if (!(s == t)) found.push_back(Terms::Equation{s, t});
     }
   };
@@ -154,16 +149,16 @@ long max_exp_prob(const Problem& p) {
   return max_exp_eqs(rules_of_prob(p));
 }
 
-double problem_cost(const Problem& p, const BranchInfo& info) {
+double problem_cost(const Search& search, const Problem& p, const BranchInfo& info) {
   for (const FlaggedEquation& e : p.equations)
     if (e.second) return kStaleCost;
-  long n =
-      nontrivial_cp_size(p) + size_of_trs(strip_flags(p.equations)) + size_of_trs(p.constraints);
+  long n = nontrivial_cp_size(search.settings, p) + size_of_trs(strip_flags(p.equations)) +
+           size_of_trs(p.constraints);
   double cost = static_cast<double>(n);
-  if (!Prefs::detect_divergence) return cost;
+  if (!search.settings.detect_divergence) return cost;
   long m = max_exp_prob(p);
-  if (m < Prefs::max_exp_threshold) return cost;
-  long k = m - Prefs::max_exp_threshold + 1;
+  if (m < search.max_exp_threshold) return cost;
+  long k = m - search.max_exp_threshold + 1;
   double factor = 1.0 + static_cast<double>(k) / 5.0;
   Debug::trace(
       [&] { return string_of_id(info.id) + ": multiplying cost by " + string_of_float(factor); });
@@ -177,27 +172,29 @@ int compare(const OpenProblem& a, const OpenProblem& b) {
   return 0;
 }
 
-void checkpoint(const BranchInfo& info, const Problem& p) {
+void checkpoint(Search& search, const BranchInfo& info, const Problem& p) {
+  OpenProblems& open_problems = search.open_problems;
   long size = problem_size(p);
-  double cost = problem_cost(p, info);
+  double cost = problem_cost(search, p, info);
   double min = open_problems.is_empty() ? 0.0 : open_problems.peek().cost;
   long pending = open_problems.size();
   Debug::debug([&] {
     return string_of_id(info.id) + ": Checkpoint (size=" + std::to_string(size) +
            ", time=" + string_of_float(info.time) + ", max=" + string_of_float(info.max_time) +
-           ", num=" + std::to_string(num_splits) + ", cost=" + string_of_float(cost) +
-           ", pending=" + std::to_string(pending) + ", min=" + string_of_float(min) + ")";
+           ", num=" + std::to_string(search.statistics.num_splits) +
+           ", cost=" + string_of_float(cost) + ", pending=" + std::to_string(pending) +
+           ", min=" + string_of_float(min) + ")";
   });
   open_problems.add(OpenProblem{cost, info, p});
 }
 
-void backtrack(const std::vector<int>& id) {
+void backtrack(const Search& search, const std::vector<int>& id) {
   Debug::debug([&] {
-    return string_of_id(id) + ": Backtrack (orientations=" + std::to_string(Checker::orientations) +
-           ", checked=" + std::to_string(Checker::checker_calls) +
-           ", T,NT,?=" + std::to_string(Checker::checker_yes) + "," +
-           std::to_string(Checker::checker_no) + "," + std::to_string(Checker::checker_unknown) +
-           ")";
+    const Checker::Statistics& s = search.session.statistics;
+    return string_of_id(id) + ": Backtrack (orientations=" + std::to_string(s.orientations) +
+           ", checked=" + std::to_string(s.checker_calls) +
+           ", T,NT,?=" + std::to_string(s.checker_yes) + "," + std::to_string(s.checker_no) + "," +
+           std::to_string(s.checker_unknown) + ")";
   });
   throw FAIL();
 }

@@ -21,8 +21,10 @@
 
 #include "base/debug.hpp"
 #include "base/failure.hpp"
+#include "base/prefs.hpp"
 #include "completion/conjectures.hpp"
 #include "completion/heap.hpp"
+#include "termination/checker.hpp"
 #include "terms/terms.hpp"
 
 namespace Huet {
@@ -85,10 +87,24 @@ struct OpenProblemOrder {
 };
 using OpenProblems = Heap::Imperative<OpenProblem, OpenProblemOrder>;
 
-// Module state, alive for the whole run.
-extern OpenProblems open_problems;  // created with capacity 16; emptied by every grind
-extern long num_splits;
-extern double t0;  // wall-clock start of the current grind
+// The statistics of the search kept from program start to its end (the driver owns one for the
+// whole command line).
+struct Statistics {
+  long num_splits = 0;
+};
+
+// One search: the settings of the run, the session its orientations ask through, and the state of
+// the search, alive for one grind.
+struct Search {
+  Search(const Prefs::Settings& settings, Checker::Session& session, Statistics& statistics)
+      : settings(settings), session(session), statistics(statistics) {}
+  const Prefs::Settings& settings;
+  Checker::Session& session;
+  Statistics& statistics;
+  OpenProblems open_problems = OpenProblems::create(16);
+  double t0 = 0.0;              // wall-clock start of the grind
+  long max_exp_threshold = 10;  // the divergence measure from which the cost grows
+};
 
 using Result = std::pair<Rules, ConjectureList>;
 
@@ -111,7 +127,8 @@ long problem_size(const Problem& p);
 // For every heap entry r (array order): the pairs of ([r],[r]), ([r],rules), (rules,[r]),
 // normalized under the constraints (right side first); only those with different sides, last
 // found first.
-std::vector<Terms::Equation> find_all_nontrivial_critical_pairs(const Problem& p);
+// trace: the normalizations traced (--debug-rewriting).
+std::vector<Terms::Equation> find_all_nontrivial_critical_pairs(const Problem& p, bool trace);
 
 // The longest chain of directly nested applications of one symbol (0 for a variable).
 long max_exp_term(const Terms::Term& t);
@@ -122,12 +139,12 @@ long max_exp_prob(const Problem& p);
 // 1073741823.0 when any equation is stale; otherwise the sizes of the non-trivial critical
 // pairs, the equations and the constraints, times the divergence factor when that applies
 // (traced with the branch id).
-double problem_cost(const Problem& p, const BranchInfo& info);
+double problem_cost(const Search& search, const Problem& p, const BranchInfo& info);
 
-// Queues the node with its current cost (debug line "ID: Checkpoint (...)").
-void checkpoint(const BranchInfo& info, const Problem& p);
+// Queues the node in search with its current cost (debug line "ID: Checkpoint (...)").
+void checkpoint(Search& search, const BranchInfo& info, const Problem& p);
 // Reports the checker counters (debug line "ID: Backtrack (...)") and throws FAIL.
-[[noreturn]] void backtrack(const std::vector<int>& id);
+[[noreturn]] void backtrack(const Search& search, const std::vector<int>& id);
 
 // Adds the canonical form c of rule unless some constraint generalizes it; then drops the
 // constraints that are instances of c.  Returns the kept ones in reverse order, c last.
@@ -146,18 +163,20 @@ Equations refresh_flags(const Equations& equations);
 // Changes: unmarked, rebuilt in place from the composed rules.  Returns (equations', marked'):
 // collapsed marked rules (reverse list order), collapsed unmarked rules (reverse removal order),
 // then refresh_flags(equations); marked' holds the composed marked rules in reverse order.
+// trace: the normalizations traced.
 std::pair<Equations, Rules> simplify(const Terms::Term& l, const Terms::Term& r,
                                      const Equations& equations, RuleHeap& unmarked,
-                                     const Rules& marked);
+                                     const Rules& marked, bool trace);
 // Removes and returns the smallest unmarked rule.  Needs a non-empty heap.
 Terms::Rule choose_rule(RuleHeap& unmarked);
 
 // ---- Reports ----
 
 // The state line, the theory, the unmarked ("  ") and marked (". ") rules, at the given level.
-void show_status(const Problem& p, const BranchInfo& info, Debug::Level level);
+void show_status(const Search& search, const Problem& p, const BranchInfo& info,
+                 Debug::Level level);
 // The completion banner with the completed system (level quiet) and the statistics (level info).
-void report_completion(const Problem& p, const BranchInfo& info);
+void report_completion(const Search& search, const Problem& p, const BranchInfo& info);
 
 // ---- Search ----
 
@@ -170,20 +189,21 @@ std::pair<FlaggedEquation, Equations> choose_smallest(const Equations& equations
 
 // Orients all pending equations of the node; throws FAIL when the node's work ends otherwise.
 // Returns the latest info and the node with no equations left.
-std::pair<BranchInfo, Problem> orient(BranchInfo info, Problem p);
+std::pair<BranchInfo, Problem> orient(Search& search, BranchInfo info, Problem p);
 // Completion steps until the node is complete; throws FAIL when its work ends otherwise.
-std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p);
+std::pair<BranchInfo, Problem> complete(Search& search, BranchInfo info, Problem p);
 // The main loop over the queue: the completed system and the conjectures still open for it.
 // Throws CONJECTURES_SOLVED, or Heap::EmptyHeap when the queue runs out.
-Result _do_completion(ConjectureList conjectures);
+Result _do_completion(Search& search, ConjectureList conjectures);
 // The find-all loop, searches numbered from n.
-Result keep_going(long n, ConjectureList conjectures);
+Result keep_going(Search& search, long n, ConjectureList conjectures);
 
-// Prepares the time-out message and arms the overall time-out, when one is set.
-void arm_timeout();
+// Prepares the time-out message and arms the overall time-out (timeout seconds, when above 0).
+void arm_timeout(long timeout);
 
-// Runs the search (or the find-all loop) from a fresh root node, with the time-out armed.
-Result grind(const std::vector<Terms::Equation>& equations,
-             const std::vector<Conjectures::Conjecture>& conjectures, bool find_all);
+// Runs the search (or, with find_all set, the find-all loop) from a fresh root node in an emptied
+// queue, with the time-out armed.  Changes: search.
+Result grind(Search& search, const std::vector<Terms::Equation>& equations,
+             const std::vector<Conjectures::Conjecture>& conjectures);
 
 }  // namespace Huet

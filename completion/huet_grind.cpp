@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "base/exit.hpp"
-#include "base/prefs.hpp"
 #include "completion/huet.hpp"
 
 namespace Huet {
@@ -51,22 +50,22 @@ void arm_timer(long timeout) {
 
 }  // namespace
 
-void arm_timeout() {
-  prepare_timeout_message(Prefs::timeout);
-  if (Prefs::timeout > 0) arm_timer(Prefs::timeout);
+void arm_timeout(long timeout) {
+  prepare_timeout_message(timeout);
+  if (timeout > 0) arm_timer(timeout);
 }
 
-Result keep_going(long n, ConjectureList conjectures) {
+Result keep_going(Search& search, long n, ConjectureList conjectures) {
   // The conjectures the first search leaves open are still open when the loop ends: later searches
   // run without conjectures, and the last completed system decides them as well as the first.
   Debug::maybe_debug(Debug::Level::info, "Searching for completion " + std::to_string(n));
-  Result first = _do_completion(std::move(conjectures));
+  Result first = _do_completion(search, std::move(conjectures));
   Result last = first;
-  while (!open_problems.is_empty()) {
+  while (!search.open_problems.is_empty()) {
     ++n;
     Debug::maybe_debug(Debug::Level::info, "Searching for completion " + std::to_string(n));
     try {
-      last = _do_completion(ConjectureList());
+      last = _do_completion(search, ConjectureList());
     } catch (const CONJECTURES_SOLVED&) {
       break;  // a search without conjectures and without --complete stops at once
     }
@@ -74,22 +73,22 @@ Result keep_going(long n, ConjectureList conjectures) {
   return {last.first, first.second};
 }
 
-Result grind(const std::vector<Terms::Equation>& equations,
-             const std::vector<Conjectures::Conjecture>& conjectures, bool find_all) {
+Result grind(Search& search, const std::vector<Terms::Equation>& equations,
+             const std::vector<Conjectures::Conjecture>& conjectures) {
   Equations root_equations = add_fresh_flags(equations);
-  t0 = now();
-  open_problems.clear();
+  search.t0 = now();
+  search.open_problems.clear();
   auto root_heap = std::make_shared<RuleHeap>(RuleHeap::create(32));
-  open_problems.add(
+  search.open_problems.add(
       OpenProblem{0.0, BranchInfo{}, Problem{std::move(root_equations), root_heap, {}, {}}});
-  arm_timeout();
-  if (Prefs::detect_divergence) {
-    Prefs::max_exp_threshold = Prefs::max_exp_factor * max_exp_eqs(equations);
+  arm_timeout(search.settings.timeout);
+  if (search.settings.detect_divergence) {
+    search.max_exp_threshold = search.settings.max_exp_factor * max_exp_eqs(equations);
     Debug::debug(
-        [&] { return "Setting max_exp threshold: " + std::to_string(Prefs::max_exp_threshold); });
+        [&] { return "Setting max_exp threshold: " + std::to_string(search.max_exp_threshold); });
   }
-  if (find_all) return keep_going(1, conjectures);
-  return _do_completion(conjectures);
+  if (search.settings.find_all) return keep_going(search, 1, conjectures);
+  return _do_completion(search, conjectures);
 }
 
 }  // namespace Huet

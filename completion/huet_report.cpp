@@ -28,10 +28,11 @@ std::string joined(std::initializer_list<std::string> parts) {
 
 }  // namespace
 
-void show_status(const Problem& p, const BranchInfo& info, Debug::Level level) {
+void show_status(const Search& search, const Problem& p, const BranchInfo& info,
+                 Debug::Level level) {
   Debug::debug_l(level, [&] {
     return string_of_id(info.id) + ": State (size=" + std::to_string(problem_size(p)) +
-           ", cost=" + string_of_float(problem_cost(p, info)) + ")";
+           ", cost=" + string_of_float(problem_cost(search, p, info)) + ")";
   });
   if (!p.equations.empty())
     Debug::debug_l(level, [&] { return Print::string_of_theory(p.equations); });
@@ -41,9 +42,10 @@ void show_status(const Problem& p, const BranchInfo& info, Debug::Level level) {
     Debug::debug_l(level, [&] { return rule_listing(p.marked, Print::f_mark); });
 }
 
-void report_completion(const Problem& p, const BranchInfo& info) {
+void report_completion(const Search& search, const Problem& p, const BranchInfo& info) {
   using Debug::Level;
-  const double elapsed = now() - t0;
+  const Checker::Statistics& s = search.session.statistics;
+  const double elapsed = now() - search.t0;
   const std::string name = Checker::checker_name();
   Debug::maybe_debug(Level::quiet, "******* COMPLETION *******");
   Debug::debug_l(Level::quiet, [&] { return rule_listing(p.marked, Print::f_empty); });
@@ -51,34 +53,30 @@ void report_completion(const Problem& p, const BranchInfo& info) {
   Debug::debug_l(Level::info, [&] { return "On branch: " + string_of_id(info.id); });
   Debug::debug_l(Level::info, [&] {
     return "With size, cost: " + std::to_string(size_of_trs(p.marked)) + ", " +
-           string_of_float(problem_cost(p, info));
+           string_of_float(problem_cost(search, p, info));
   });
-  Debug::debug_l(Level::info,
-                 [&] { return "Orientations: " + std::to_string(Checker::orientations); });
+  Debug::debug_l(Level::info, [&] { return "Orientations: " + std::to_string(s.orientations); });
   Debug::debug_l(Level::info, [&] {
     return "Calls to " + name + " (all, T, NT, ?): " +
-           joined({std::to_string(Checker::checker_calls), std::to_string(Checker::checker_yes),
-                   std::to_string(Checker::checker_no), std::to_string(Checker::checker_unknown)});
+           joined({std::to_string(s.checker_calls), std::to_string(s.checker_yes),
+                   std::to_string(s.checker_no), std::to_string(s.checker_unknown)});
   });
   Debug::debug_l(Level::info, [&] {
     return "Time (all, branch, " + name + "): " +
            joined({string_of_float(elapsed), string_of_float(info.time),
-                   string_of_float(Checker::checker_time)});
+                   string_of_float(s.checker_time)});
   });
   Debug::debug_l(Level::info, [&] {
     return "Time/call in " + name + " (Avg, Min, Max): " +
-           joined({string_of_float(Checker::checker_time /
-                                   static_cast<double>(Checker::checker_calls)),
-                   string_of_float(Checker::checker_min_time),
-                   string_of_float(Checker::checker_max_time)});
+           joined({string_of_float(s.checker_time / static_cast<double>(s.checker_calls)),
+                   string_of_float(s.checker_min_time), string_of_float(s.checker_max_time)});
   });
   // No shortest YES wait is recorded; the slots show the longest YES wait and the longest
   // orientation on the completed branch.
   Debug::debug_l(Level::info, [&] {
     return "Time/T-call in " + name + " (Avg, Min, Max): " +
-           joined({string_of_float(Checker::checker_yes_time /
-                                   static_cast<double>(Checker::checker_yes)),
-                   string_of_float(Checker::checker_yes_max_time), string_of_float(info.max_time)});
+           joined({string_of_float(s.checker_yes_time / static_cast<double>(s.checker_yes)),
+                   string_of_float(s.checker_yes_max_time), string_of_float(info.max_time)});
   });
 }
 

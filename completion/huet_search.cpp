@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "base/engine_clock.hpp"
-#include "base/prefs.hpp"
 #include "completion/huet.hpp"
 #include "completion/traced_rewriting.hpp"
 #include "io/print.hpp"
@@ -33,9 +32,10 @@ double larger(double a, double b) {
 
 // The node after orienting the equation into rule (one admissible direction).  Changes: p,
 // info (time and max_time).
-void extend(BranchInfo& info, Problem& p, const Equations& rest, const Terms::Rule& rule, long size,
-            double seconds) {
-  auto [equations, marked] = simplify(rule.lhs, rule.rhs, rest, *p.unmarked, p.marked);
+void extend(const Search& search, BranchInfo& info, Problem& p, const Equations& rest,
+            const Terms::Rule& rule, long size, double seconds) {
+  auto [equations, marked] =
+      simplify(rule.lhs, rule.rhs, rest, *p.unmarked, p.marked, search.settings.debug_rewriting);
   Rules constraints = add_constraint(rule, p.constraints);
   info.time = info.time + seconds;
   info.max_time = larger(info.max_time, seconds);
@@ -46,12 +46,12 @@ void extend(BranchInfo& info, Problem& p, const Equations& rest, const Terms::Ru
 }
 
 // Queues the node and abandons it when a queued node is at least as cheap.
-void yield_if_not_cheapest(const BranchInfo& info, const Problem& p) {
-  if (open_problems.is_empty()) return;
-  double cost = problem_cost(p, info);
-  if (open_problems.peek().cost > cost) return;
-  checkpoint(info, p);
-  backtrack(info.id);
+void yield_if_not_cheapest(Search& search, const BranchInfo& info, const Problem& p) {
+  if (search.open_problems.is_empty()) return;
+  double cost = problem_cost(search, p, info);
+  if (search.open_problems.peek().cost > cost) return;
+  checkpoint(search, info, p);
+  backtrack(search, info.id);
 }
 
 BranchInfo child_info(const BranchInfo& info, int side, double seconds) {
@@ -63,27 +63,31 @@ BranchInfo child_info(const BranchInfo& info, int side, double seconds) {
 }
 
 // Both directions are admissible: queues the child for l -> r, then the one for r -> l.
-[[noreturn]] void split(const BranchInfo& info, const Problem& p, const Equations& rest,
-                        const Terms::Rule& lr, long size, double t_lr, double t_rl) {
+[[noreturn]] void split(Search& search, const BranchInfo& info, const Problem& p,
+                        const Equations& rest, const Terms::Rule& lr, long size, double t_lr,
+                        double t_rl) {
+  const bool trace = search.settings.debug_rewriting;
   const Terms::Rule rl{lr.rhs, lr.lhs};
   BranchInfo left_info = child_info(info, 0, t_lr);
   BranchInfo right_info = child_info(info, 1, t_rl);
   std::shared_ptr<RuleHeap> left_heap = clone_heap(*p.unmarked);
   std::shared_ptr<RuleHeap> right_heap = clone_heap(*p.unmarked);
-  auto [left_equations, left_marked] = simplify(lr.lhs, lr.rhs, rest, *left_heap, p.marked);
-  auto [right_equations, right_marked] = simplify(rl.lhs, rl.rhs, rest, *right_heap, p.marked);
+  auto [left_equations, left_marked] = simplify(lr.lhs, lr.rhs, rest, *left_heap, p.marked, trace);
+  auto [right_equations, right_marked] =
+      simplify(rl.lhs, rl.rhs, rest, *right_heap, p.marked, trace);
   Rules left_constraints = add_constraint(lr, p.constraints);
   Rules right_constraints = add_constraint(rl, p.constraints);
   left_heap->add(RuleEntry{lr, size});
   right_heap->add(RuleEntry{rl, size});
-  ++num_splits;
-  checkpoint(left_info, Problem{left_equations, left_heap, left_marked, left_constraints});
-  checkpoint(right_info, Problem{right_equations, right_heap, right_marked, right_constraints});
-  backtrack(info.id);
+  ++search.statistics.num_splits;
+  checkpoint(search, left_info, Problem{left_equations, left_heap, left_marked, left_constraints});
+  checkpoint(search, right_info,
+             Problem{right_equations, right_heap, right_marked, right_constraints});
+  backtrack(search, info.id);
 }
 
 // Neither direction is admissible: the node goes back to the queue with the equation stale.
-[[noreturn]] void retire(BranchInfo info, Problem p, const Equations& rest,
+[[noreturn]] void retire(Search& search, BranchInfo info, Problem p, const Equations& rest,
                          const Terms::Equation& e, double t_lr, double t_rl) {
   const std::vector<int> id = info.id;
   // A direction that was not tested reports the largest finite double, and it is charged as it
@@ -94,8 +98,8 @@ BranchInfo child_info(const BranchInfo& info, int side, double seconds) {
   p.equations.clear();
   p.equations.emplace_back(e, true);
   p.equations.insert(p.equations.end(), rest.begin(), rest.end());
-  checkpoint(info, p);
-  backtrack(id);
+  checkpoint(search, info, p);
+  backtrack(search, id);
 }
 
 Rules as_rules(const std::vector<Cp::Pair>& pairs) {
@@ -115,17 +119,19 @@ std::vector<Terms::Equation> new_pairs(const Terms::Rule& r, const Rules& marked
   return out;
 }
 
-std::pair<Terms::Term, Terms::Term> normalized(const Problem& p, const Terms::Term& l,
-                                               const Terms::Term& r) {
+std::pair<Terms::Term, Terms::Term> normalized(const Search& search, const Problem& p,
+                                               const Terms::Term& l, const Terms::Term& r) {
   EngineClock::Timed timed(EngineClock::Phase::normalization);
+  const bool trace = search.settings.debug_rewriting;
   const Rules rules = rules_of_prob(p);
-  const Terms::Term l1 = Rewriting::normalize(rules, l);
-  return {l1, l == r ? l1 : Rewriting::normalize(rules, r)};
+  const Terms::Term l1 = Rewriting::normalize(rules, l, trace);
+  return {l1, l == r ? l1 : Rewriting::normalize(rules, r, trace)};
 }
 
-Orient::OrientationResult oriented(const Terms::Equation& e, const Rules& constraints) {
+Orient::OrientationResult oriented(Search& search, const Terms::Equation& e,
+                                   const Rules& constraints) {
   EngineClock::Timed timed(EngineClock::Phase::orientation);
-  return Orient::orient_all(e, constraints);
+  return Orient::orient_all(e, constraints, search.session);
 }
 
 }  // namespace
@@ -159,44 +165,44 @@ std::pair<FlaggedEquation, Equations> choose_smallest_fresh(const Equations& equ
   return {best, others};
 }
 
-std::pair<BranchInfo, Problem> orient(BranchInfo info, Problem p) {
+std::pair<BranchInfo, Problem> orient(Search& search, BranchInfo info, Problem p) {
   while (!p.equations.empty()) {
-    show_status(p, info, Debug::Level::trace);
+    show_status(search, p, info, Debug::Level::trace);
     auto [selected, rest] = choose_smallest_fresh(p.equations);
     const Terms::Term l = selected.first.lhs;
     const Terms::Term r = selected.first.rhs;
     Debug::trace([&] {
       return string_of_id(info.id) + ": Select " + Print::string_of_identity(selected.first);
     });
-    auto [l1, r1] = normalized(p, l, r);
+    auto [l1, r1] = normalized(search, p, l, r);
     if (l1 == r1) {
       p.equations = std::move(rest);
       continue;
     }
     const long size = l1.size() + r1.size();
-    const Orient::OrientationResult o = oriented(Terms::Equation{l1, r1}, p.constraints);
+    const Orient::OrientationResult o = oriented(search, Terms::Equation{l1, r1}, p.constraints);
     switch (o.orientation) {
       case Orient::Orientation::LR:
-        extend(info, p, rest, Terms::Rule{l1, r1}, size, o.lr_seconds);
+        extend(search, info, p, rest, Terms::Rule{l1, r1}, size, o.lr_seconds);
         break;
       case Orient::Orientation::RL:
-        extend(info, p, rest, Terms::Rule{r1, l1}, size, o.rl_seconds);
+        extend(search, info, p, rest, Terms::Rule{r1, l1}, size, o.rl_seconds);
         break;
       case Orient::Orientation::BOTH:
-        split(info, p, rest, Terms::Rule{l1, r1}, size, o.lr_seconds, o.rl_seconds);
+        split(search, info, p, rest, Terms::Rule{l1, r1}, size, o.lr_seconds, o.rl_seconds);
       case Orient::Orientation::NEITHER:
-        retire(info, p, rest, Terms::Equation{l1, r1}, o.lr_seconds, o.rl_seconds);
+        retire(search, info, p, rest, Terms::Equation{l1, r1}, o.lr_seconds, o.rl_seconds);
     }
-    yield_if_not_cheapest(info, p);
+    yield_if_not_cheapest(search, info, p);
   }
   return {info, p};
 }
 
-std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p) {
+std::pair<BranchInfo, Problem> complete(Search& search, BranchInfo info, Problem p) {
   for (;;) {
     // The cost is only shown here, so it is computed only when the line is.
     if (Debug::should_display(Debug::Level::debug)) {
-      const double cost = problem_cost(p, info);
+      const double cost = problem_cost(search, p, info);
       const long size = problem_size(p);
       Debug::debug([&] {
         return string_of_id(info.id) + ": Orient (size=" + std::to_string(size) +
@@ -204,7 +210,7 @@ std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p) {
                ", cost=" + string_of_float(cost) + ", step=" + std::to_string(info.step) + ")";
       });
     }
-    auto [oriented_info, node] = orient(info, p);
+    auto [oriented_info, node] = orient(search, info, p);
     oriented_info.step = info.step + 1;
     if (node.unmarked->is_empty()) {
       node.equations.clear();
@@ -218,30 +224,31 @@ std::pair<BranchInfo, Problem> complete(BranchInfo info, Problem p) {
   }
 }
 
-Result _do_completion(ConjectureList conjectures) {
+Result _do_completion(Search& search, ConjectureList conjectures) {
+  OpenProblems& open_problems = search.open_problems;
   for (;;) {
     OpenProblem top = open_problems.peek();
     open_problems.remove();
     const long size = problem_size(top.problem);
-    const double total = now() - t0;
+    const double total = now() - search.t0;
     Debug::maybe_debug(
         Debug::Level::info,
         string_of_id(top.info.id) + ": Open (size=" + std::to_string(size) +
             ", cost=" + string_of_float(top.cost) + ", time=" + string_of_float(top.info.time) +
             ", max=" + string_of_float(top.info.max_time) + ", total=" + string_of_float(total) +
             ", pending=" + std::to_string(open_problems.size()) + ")");
-    show_status(top.problem, top.info, Debug::Level::debug);
-    ConjectureList remaining =
-        Conjectures::semidecide_conjectures(rules_of_prob(top.problem), conjectures);
-    if (remaining.empty() && !Prefs::complete) throw CONJECTURES_SOLVED();
+    show_status(search, top.problem, top.info, Debug::Level::debug);
+    ConjectureList remaining = Conjectures::semidecide_conjectures(
+        rules_of_prob(top.problem), conjectures, search.settings.debug_rewriting);
+    if (remaining.empty() && !search.settings.complete) throw CONJECTURES_SOLVED();
     std::optional<std::pair<BranchInfo, Problem>> done;
     try {
-      done = complete(top.info, top.problem);
+      done = complete(search, top.info, top.problem);
     } catch (const FAIL&) {
       conjectures = std::move(remaining);
       continue;
     }
-    report_completion(done->second, done->first);
+    report_completion(search, done->second, done->first);
     return {done->second.marked, remaining};
   }
 }

@@ -22,11 +22,12 @@ struct Reduced {
 struct Reducer {
   Rules new_rule;      // [l -> r]
   Rules new_then_old;  // l -> r followed by the node's rules before the change
+  bool trace;          // the normalizations traced
 
   Reduced reduce(const Terms::Rule& old) const {
-    Terms::Term lhs = Rewriting::normalize(new_rule, old.lhs);
+    Terms::Term lhs = Rewriting::normalize(new_rule, old.lhs, trace);
     if (!(lhs == old.lhs)) return Reduced{true, Terms::Rule{lhs, old.rhs}};
-    return Reduced{false, Terms::Rule{old.lhs, Rewriting::normalize(new_then_old, old.rhs)}};
+    return Reduced{false, Terms::Rule{old.lhs, Rewriting::normalize(new_then_old, old.rhs, trace)}};
   }
 };
 
@@ -59,9 +60,10 @@ void simpl_marked(const Reducer& reducer, const Rules& marked, Equations& equati
 
 std::pair<Equations, Rules> simplify(const Terms::Term& l, const Terms::Term& r,
                                      const Equations& equations, RuleHeap& unmarked,
-                                     const Rules& marked) {
+                                     const Rules& marked, bool trace) {
   EngineClock::Timed timed(EngineClock::Phase::normalization);
   Reducer reducer;
+  reducer.trace = trace;
   reducer.new_rule = {Terms::Rule{l, r}};
   reducer.new_then_old = reducer.new_rule;
   Rules old = rules_of(unmarked, marked);

@@ -14,6 +14,18 @@
 // so is that one, since replacing a subterm by a smaller one makes the term smaller.  Such an
 // equation takes part in the overlaps like every other one, in both directions (a side that is a
 // variable is never rewritten and never overlapped into).
+// A new fact that the current order does not orient may have several ways into the system: each
+// direction that the prover certifies together with the rules, and staying an equation.  The run
+// then splits, as standard completion does: each branch is a copy of the run that takes one of
+// them, and the branches are searched best-first, by the sizes of their waiting pairs and of their
+// rules and equations.  The run being worked on yields to a cheaper branch after each new fact; a
+// branch whose search runs out is closed.  Every branch is a fair ordered completion of the same
+// axioms, so a conjecture proved in any branch follows (its proof is checked from the axioms).
+// With branches, the current order settles a fact only when every placement of the symbols outside
+// its precedence orients it the same way; a direction that only the default precedence of those
+// symbols gives is the preferred branch, beside the other direction and the equation.  Branches
+// are searched only when the run is to give a complete system (--complete, or no conjectures): a
+// conjecture that follows is proved in every fair branch, so there they would only share the time.
 // The work is a queue of pairs, smallest first (now and then the oldest); a new critical pair is
 // weighed by its normal forms at the time and left out when they are equal.  A critical pair of an
 // entry that has since left the system is dropped when it comes up (the entry returns reduced, with
@@ -65,6 +77,7 @@
 
 #include "completion/conjectures.hpp"
 #include "completion/result.hpp"
+#include "termination/checker.hpp"
 #include "terms/derivation.hpp"
 #include "terms/ordering.hpp"
 #include "terms/terms.hpp"
@@ -170,6 +183,10 @@ struct Settings {
   // A run of its own within a larger one (proving equations again for a certificate): it neither
   // arms the time-out nor runs longer than this many seconds; 0 for a run of the command line.
   double seconds = 0;
+  // Split the run where a new fact has several orientations (each certified direction, and
+  // staying an equation), and search the branches best-first, when the run is to give a complete
+  // system; else take the first of them.
+  bool branch = true;
   // The order the run starts from (an LPO or KBO whose precedence is given); none: the empty
   // precedence.
   std::optional<Ordering::Order> order = std::nullopt;
@@ -179,9 +196,10 @@ struct Settings {
 // reporting as standard mode does.  returns: what it shows of each conjecture, with their proofs
 // and the facts, and the ground-complete system (complete is false when the run stopped because
 // every conjecture follows and --complete is off, or when settings.seconds ran out).  Throws
-// Heap::EmptyHeap when the search runs out.
+// Heap::EmptyHeap when the search runs out.  The prover is asked through session, under the
+// run's settings (--complete, the time-out).
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
-                       const Settings& settings = Settings());
+                       Checker::Session& session, const Settings& settings = Settings());
 
 }  // namespace Ordered

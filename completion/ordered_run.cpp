@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <queue>
 #include <set>
@@ -20,7 +22,6 @@
 #include "base/debug.hpp"
 #include "base/engine_clock.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 #include "completion/heap.hpp"
 #include "completion/huet.hpp"
 #include "completion/ordered.hpp"
@@ -51,7 +52,11 @@ class Work {
  public:
   bool empty() const { return pending_.empty(); }
 
+  // The sizes of the pairs waiting, summed (part of a branch's cost).
+  long total_size() const { return total_size_; }
+
   void push(Queued item) {
+    total_size_ += item.size;
     by_size_.push({item.size, item.age});
     pending_.emplace(item.age, std::move(item));
   }
@@ -66,6 +71,7 @@ class Work {
     }
     Queued item = std::move(chosen->second);
     pending_.erase(chosen);
+    total_size_ -= item.size;
     return item;
   }
 
@@ -74,6 +80,7 @@ class Work {
   std::map<long, Queued> pending_;    // by age
   std::priority_queue<Key, std::vector<Key>, std::greater<Key>> by_size_;
   long selections_ = 0;
+  long total_size_ = 0;
 };
 
 struct Goal {
@@ -83,6 +90,9 @@ struct Goal {
   bool decided = false;
   Completion::GoalStatus status = Completion::GoalStatus::open;
   std::optional<Completion::GoalProof> proof;
+  // Whether the verdict line has been written; shared by the branches of a run, so that a goal
+  // decided in several of them is reported once.
+  std::shared_ptr<bool> reported = std::make_shared<bool>(false);
   // A goal that asks for an instance (see ordered.hpp): its variables, the fresh symbols q, yes
   // and no of its hypotheses, and the candidate instances met so far (the first: none bound).
   bool existential = false;
@@ -98,7 +108,9 @@ struct Goal {
   // variables.
   // needs: the system is ground-complete, or ns and nt are equal.
   void report(const Term& ns, const Term& nt, bool shown) {
-    if (shown) Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
+    if (shown && !*reported)
+      Conjectures::report_verdict(original, unskolemized(ns), unskolemized(nt));
+    if (shown) *reported = true;
     decided = true;
     status = Completion::decided_in_complete_system(original, ns == nt);
   }
@@ -207,13 +219,67 @@ std::vector<Terms::Rule> equations_of(const std::vector<Entry>& entries) {
   return out;
 }
 
+// Where a run stands after a step.
+enum class State {
+  working,          // go on
+  split,            // a new fact has several orientations: the run goes on in its branches
+  stopped,          // settings.seconds ran out
+  decided,          // every conjecture follows (and --complete is off)
+  ground_complete,  // the queue is empty and the final check found nothing new
+  closed,           // the branch's rule has no certified order
+};
+
+// One way of adding a new fact to the system: as a rule, under order when the prover certified a
+// new one, or as an equation.
+struct Orientation {
+  Entry entry;
+  bool rule;
+  std::optional<Ordering::Order> order;
+  // A rule whose order the prover is asked for only when its branch is first worked on (most
+  // branches never are).
+  bool to_certify = false;
+};
+
+// The rewriter of the current system, built when first needed.  A copy starts empty: the rewriter
+// refers to the system it was built for.
+class RewriterCache {
+ public:
+  RewriterCache() = default;
+  RewriterCache(const RewriterCache&) {}
+  RewriterCache& operator=(const RewriterCache&) {
+    rewriter_.reset();
+    return *this;
+  }
+  const Rewriter& get(const System& system) {
+    if (!rewriter_) rewriter_.emplace(system);
+    return *rewriter_;
+  }
+  void reset() { rewriter_.reset(); }
+
+ private:
+  std::optional<Rewriter> rewriter_;
+};
+
 class Engine {
  public:
   Engine(const std::vector<Terms::Equation>& equations,
-         const std::vector<Conjectures::Conjecture>& conjectures, const Settings& settings)
-      : settings_(settings), axioms_(equations), goals_(skolemize(equations, conjectures)) {}
+         const std::vector<Conjectures::Conjecture>& conjectures, Checker::Session& session,
+         const Settings& settings)
+      : session_(session),
+        settings_(settings),
+        axioms_(equations),
+        goals_(skolemize(equations, conjectures)) {}
 
+  // A run without branches: every new fact takes its first orientation.
   Completion::Result run() {
+    State state = start();
+    while (state == State::working) state = step();
+    return finish(state);
+  }
+
+  // Puts the axioms (and the hypotheses of existential goals) into the queue.  returns: decided
+  // when they decide every conjecture already, else working.
+  State start() {
     if (settings_.order) system_.order = *settings_.order;
     checked_axioms_ = axioms_;
     for (const Goal& g : goals_)
@@ -227,18 +293,68 @@ class Engine {
       axiom_facts_.push_back(add_fact({e, true, {}}));
       push(Pair{e.lhs, {{axiom_facts_.back(), e.rhs}}});
     }
-    if (decide_goals()) return result(false);
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-      if (settings_.seconds > 0 &&
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >
-              settings_.seconds)
-        return result(false);
-      if (queue_.empty() && !refill()) break;
-      Queued top = queue_.take();
-      if (top.critical && orphan(top.pair)) continue;
-      if (process(top.pair) && decide_goals()) return result(false);
+    start_ = std::chrono::steady_clock::now();
+    return decide_goals() ? State::decided : State::working;
+  }
+
+  // Selects one pair and processes it.  Throws Heap::EmptyHeap when the search has run out.
+  State step() {
+    if (pending_) return take_pending();
+    if (settings_.seconds > 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count() >
+            settings_.seconds)
+      return State::stopped;
+    if (queue_.empty() && !refill()) return State::ground_complete;
+    Queued top = queue_.take();
+    if (top.critical && orphan(top.pair)) return State::working;
+    const bool changed = process(top.pair);
+    if (!split_.empty()) return State::split;
+    return changed && decide_goals() ? State::decided : State::working;
+  }
+
+  // needs: run's last step split.  returns: the run for each orientation of the new fact (only
+  // the first when all is false; run itself takes that one, the others are copies), each with its
+  // state after adding it.
+  static std::vector<std::pair<std::unique_ptr<Engine>, State>> branches(
+      std::unique_ptr<Engine> run, bool all) {
+    const std::vector<Orientation> split = std::move(run->split_);
+    run->split_.clear();
+    std::vector<std::unique_ptr<Engine>> children;
+    if (all)
+      for (size_t k = 1; k < split.size(); ++k) children.push_back(std::make_unique<Engine>(*run));
+    children.insert(children.begin(), std::move(run));
+    std::vector<std::pair<std::unique_ptr<Engine>, State>> out;
+    for (size_t k = 0; k < children.size(); ++k) {
+      const Orientation& o = split[k];
+      std::unique_ptr<Engine>& child = children[k];
+      if (!o.rule && split.front().rule) ++child->kept_equations_;
+      State state = State::working;
+      if (o.to_certify)
+        child->pending_ = o;
+      else if (child->add_orientation(o), child->decide_goals())
+        state = State::decided;
+      out.emplace_back(std::move(child), state);
     }
+    return out;
+  }
+
+  long facts() const { return static_cast<long>(facts_.size()); }
+
+  // returns: the cost of going on with this run: the sizes of the pairs waiting and of the
+  // system's rules and equations, doubled for each fact kept as an equation where a rule was
+  // certified.  A completion is what the user asked for; a ground completion with such equations
+  // is the fallback, searched when the branches with rules have grown much larger.
+  long cost() const {
+    long size = queue_.total_size();
+    for (const std::vector<Entry>* entries : {&system_.rules, &system_.equations})
+      for (const Entry& e : *entries) size += e.equation.lhs.size() + e.equation.rhs.size();
+    return kept_equations_ >= kMaxDoublings ? std::numeric_limits<long>::max() / 2
+                                            : size << kept_equations_;
+  }
+
+  // returns: the result of a run that stopped in state (not working or split).
+  Completion::Result finish(State state) {
+    if (state != State::ground_complete) return result(false);
     if (settings_.report) report_ground_completion();
     Debug::maybe_debug(Debug::Level::info, "Deciding remaining conjectures...");
     for (Goal& g : goals_)
@@ -312,10 +428,7 @@ class Engine {
     live_[fact] = live;
   }
 
-  const Rewriter& rewriter() {
-    if (!rewriter_) rewriter_.emplace(system_);
-    return *rewriter_;
-  }
+  const Rewriter& rewriter() { return rewriter_.get(system_); }
 
   void changed() { rewriter_.reset(); }
 
@@ -366,7 +479,11 @@ class Engine {
     Debug::trace([&] {
       return "New fact " + std::to_string(fact) + ": " + Print::string_of_identity(equation);
     });
-    add_entry(orient(Entry{equation, fact}));
+    std::vector<Orientation> options = orientations(Entry{equation, fact});
+    if (options.size() > 1)
+      split_ = std::move(options);
+    else
+      add_orientation(options.front());
     return true;
   }
 
@@ -378,31 +495,95 @@ class Engine {
     return least;
   }
 
-  // A new certified order under which every rule and candidate decrease, if the prover gives one.
-  std::optional<Ordering::Order> certified(const Terms::Rule& candidate) const {
-    if (candidate.lhs.is_var() || !Terms::subset_vars(candidate.rhs, candidate.lhs))
-      return std::nullopt;
-    if (Terms::try_match_subterm(candidate.lhs, candidate.rhs)) return std::nullopt;
-    std::vector<Terms::Rule> rules{candidate};
-    for (const Entry& r : system_.rules) rules.push_back(r.equation);
-    return Certificate::certify(rules);
+  // The rule of a branch whose order is still to be certified joins the system, or the branch is
+  // closed.
+  State take_pending() {
+    Orientation o = std::move(*pending_);
+    pending_.reset();
+    {
+      EngineClock::Timed timed(EngineClock::Phase::orientation);
+      o.order = certified(o.entry.equation);
+    }
+    if (!o.order) return State::closed;
+    add_orientation(o);
+    return decide_goals() ? State::decided : State::working;
   }
 
-  // returns: the entry as a rule (oriented) with is_rule, or as it is.
-  std::pair<Entry, bool> orient(Entry e) {
+  // returns: no order can orient candidate (its left side is a variable or lies within its right
+  // side, or its right side has a variable that its left side lacks).
+  static bool unorientable(const Terms::Rule& candidate) {
+    return candidate.lhs.is_var() || !Terms::subset_vars(candidate.rhs, candidate.lhs) ||
+           Terms::try_match_subterm(candidate.lhs, candidate.rhs);
+  }
+
+  // A new certified order under which every rule and candidate decrease, if the prover gives one.
+  std::optional<Ordering::Order> certified(const Terms::Rule& candidate) const {
+    if (unorientable(candidate)) return std::nullopt;
+    std::vector<Terms::Rule> rules{candidate};
+    for (const Entry& r : system_.rules) rules.push_back(r.equation);
+    return Certificate::certify(rules, session_);
+  }
+
+  // returns: the ways of adding the entry to the system, the preferred first.  The current order
+  // settles it when it orients the entry, with branches only when every placement of the symbols
+  // outside its precedence would: else that orientation is an accident of the default precedence
+  // of those symbols, and it is only the first way.  Then each other direction that the prover
+  // certifies together with the rules is a way, and so is keeping the entry as an equation.
+  // Without branches, only the first of these.
+  std::vector<Orientation> orientations(const Entry& e) {
     EngineClock::Timed timed(EngineClock::Phase::orientation);
     const Term l = e.equation.lhs, r = e.equation.rhs;
-    if (Ordering::greater(system_.order, l, r)) return {e, true};
-    if (Ordering::greater(system_.order, r, l)) return {Entry{{r, l}, e.fact}, true};
-    if (!settings_.ask_prover) return {e, false};
-    for (const Terms::Rule& candidate : {Terms::Rule{l, r}, Terms::Rule{r, l}})
-      if (std::optional<Ordering::Order> order = certified(candidate)) {
-        system_.order = std::move(*order);
-        system_.least = least_constant();
-        Debug::debug([&] { return "Order: " + Ordering::describe(system_.order); });
-        return {Entry{candidate, e.fact}, true};
+    std::optional<Orientation> by_order;
+    if (Ordering::greater(system_.order, l, r))
+      by_order = Orientation{e, true, std::nullopt};
+    else if (Ordering::greater(system_.order, r, l))
+      by_order = Orientation{Entry{{r, l}, e.fact}, true, std::nullopt};
+    if (by_order &&
+        (!settings_.branch || !settings_.ask_prover || settled(by_order->entry.equation)))
+      return {*by_order};
+    if (!settings_.ask_prover) return {Orientation{e, false, std::nullopt}};
+    std::vector<Orientation> options;
+    if (by_order) options.push_back(*by_order);
+    for (const Terms::Rule& candidate : {Terms::Rule{l, r}, Terms::Rule{r, l}}) {
+      if (by_order && candidate.lhs == by_order->entry.equation.lhs) continue;
+      if (!options.empty()) {
+        if (!unorientable(candidate))
+          options.push_back(Orientation{Entry{candidate, e.fact}, true, std::nullopt, true});
+      } else if (std::optional<Ordering::Order> order = certified(candidate)) {
+        options.push_back(Orientation{Entry{candidate, e.fact}, true, std::move(order)});
+        if (!settings_.branch) return options;
       }
-    return {e, false};
+    }
+    options.push_back(Orientation{e, false, std::nullopt});
+    return options;
+  }
+
+  // needs: the current order orients rule.  returns: every order that places the symbols outside
+  // its precedence anywhere orients rule too (for KBO: the rule has no such symbol).
+  bool settled(const Terms::Rule& rule) const {
+    if (system_.order.kind == Ordering::Kind::Kbo)
+      return known_symbols(rule.lhs) && known_symbols(rule.rhs);
+    Ordering::Order partial = system_.order;
+    partial.unknown_incomparable = true;
+    return Ordering::greater(partial, rule.lhs, rule.rhs);
+  }
+
+  // returns: every function symbol of t has a place in the current order's precedence.
+  bool known_symbols(const Term& t) const {
+    if (t.is_var()) return true;
+    if (!system_.order.rank.count(t.name().id())) return false;
+    for (const Term& a : t.args())
+      if (!known_symbols(a)) return false;
+    return true;
+  }
+
+  void add_orientation(const Orientation& o) {
+    if (o.order) {
+      system_.order = *o.order;
+      system_.least = least_constant();
+      Debug::debug([&] { return "Order: " + Ordering::describe(system_.order); });
+    }
+    add_entry({o.entry, o.rule});
   }
 
   void add_entry(const std::pair<Entry, bool>& oriented) {
@@ -475,7 +656,7 @@ class Engine {
       g.proof = Completion::GoalProof{g.conjecture.equation, std::move(left), g.skolems};
       g.report(ns, nt, settings_.report);
     }
-    return !open && !goals_.empty() && !Prefs::complete;
+    return !open && !goals_.empty() && !session_.settings.complete;
   }
 
   // Every term q(u,v,w1..wn) of an existential goal met on the way from one side of a pair to the
@@ -537,9 +718,10 @@ class Engine {
       if (!(ns == nt)) continue;
       append(left, reversed(e.rhs, right));
       check_proof(e, left);
-      if (settings_.report) {
+      if (settings_.report && !*g.reported) {
         Debug::maybe_debug(Debug::Level::info, "Instance: " + Print::string_of_identity(e));
         Conjectures::report_verdict(g.original, ns, nt);
+        *g.reported = true;
       }
       g.decided = true;
       g.status = Completion::GoalStatus::follows;
@@ -609,9 +791,10 @@ class Engine {
     Debug::maybe_debug(Level::info, "Order: " + Ordering::describe(system_.order));
     Debug::maybe_debug(Level::info, "Facts: " + std::to_string(facts_.size()));
     Debug::maybe_debug(Level::info, "Calls to " + Checker::checker_name() + ": " +
-                                        std::to_string(Checker::checker_calls));
+                                        std::to_string(session_.statistics.checker_calls));
   }
 
+  Checker::Session& session_;  // the run's settings and statistics, for the prover's questions
   Settings settings_;
   std::vector<Terms::Equation> axioms_;
   std::vector<Terms::Equation> checked_axioms_;  // and the hypotheses of existential goals
@@ -625,16 +808,125 @@ class Engine {
   long facts_at_last_check_ = -1;
   std::vector<bool> live_;       // by fact: an entry of the system
   std::vector<Term> constants_;  // of the axioms and the Skolemized conjectures
-  std::optional<Rewriter> rewriter_;
+  RewriterCache rewriter_;
+  std::chrono::steady_clock::time_point start_;
+  std::vector<Orientation> split_;      // the orientations of the last new fact, when it split
+  std::optional<Orientation> pending_;  // this branch's rule, to be certified first
+  long kept_equations_ = 0;             // facts kept as equations where a rule was certified
+  static constexpr long kMaxDoublings = 24;
+};
+
+// Open branches beyond this many are not opened: a split then takes its first orientation.  Each
+// branch holds a whole copy of the run, so this bounds the memory to a small multiple of one run.
+constexpr size_t kMaxOpenBranches = 32;
+
+// The branch being searched best-first yields only to a branch this many times cheaper: right
+// after a split the branches cost about the same, and every step adds pairs, so yielding to any
+// cheaper one would work on all of them in turn.
+constexpr long kYieldFactor = 2;
+
+// The search over the branches of a run.  Two runners take turns, one step each: the first always
+// follows the preferred orientation of each split (the run without branches), the second works on
+// the open branches best-first, by cost.  So the search is at most about twice as slow as the run
+// without branches where that one succeeds, and still reaches the other branches.  A split goes on
+// with the preferred orientation and queues the others; the best-first runner yields, after a new
+// fact, to an open branch kYieldFactor times cheaper; a branch whose search runs out, or whose rule
+// the prover does not certify, is closed.  Among open branches of one cost, the one opened first is
+// taken.
+class Search {
+ public:
+  // Throws Heap::EmptyHeap when every branch is closed.
+  Completion::Result run(std::unique_ptr<Engine> root) {
+    preferred_.engine = std::move(root);
+    preferred_.state = preferred_.engine->start();
+    for (long turn = 0;; ++turn) {
+      const bool best_first = turn % 2 == 1 || !preferred_.engine;
+      Runner& runner = best_first ? best_ : preferred_;
+      if (best_first && !best_.engine) {
+        if (open_.empty()) {
+          if (!preferred_.engine) throw Heap::EmptyHeap();
+          continue;
+        }
+        best_ = Runner{take(), State::working, -1};
+      }
+      if (std::optional<Completion::Result> result = advance(runner, best_first)) return *result;
+    }
+  }
+
+ private:
+  struct Runner {
+    std::unique_ptr<Engine> engine;
+    State state = State::working;
+    long facts = -1;  // the run's facts before its last step
+  };
+
+  // One step of the runner's branch, after acting on the state its last step left.  returns: the
+  // result, when the branch has one.
+  std::optional<Completion::Result> advance(Runner& runner, bool yields) {
+    switch (runner.state) {
+      case State::split: {
+        auto children = Engine::branches(std::move(runner.engine), open_.size() < kMaxOpenBranches);
+        for (auto& [child, child_state] : children)
+          if (child_state == State::decided) return child->finish(child_state);
+        runner.engine = std::move(children.front().first);
+        for (size_t k = 1; k < children.size(); ++k) queue(std::move(children[k].first));
+        Debug::debug([&] { return "Split: " + std::to_string(open_.size()) + " open branches"; });
+        break;
+      }
+      case State::closed:
+        runner.engine.reset();
+        return std::nullopt;
+      case State::working:
+        if (yields && runner.facts != runner.engine->facts() && !open_.empty() &&
+            open_.begin()->first.first * kYieldFactor < runner.engine->cost()) {
+          queue(std::move(runner.engine));
+          runner.engine = take();
+        }
+        break;
+      default:
+        return runner.engine->finish(runner.state);
+    }
+    runner.facts = runner.engine->facts();
+    try {
+      runner.state = runner.engine->step();
+    } catch (const Heap::EmptyHeap&) {
+      Debug::debug([&] { return "Branch closed: its search ran out"; });
+      runner.engine.reset();
+    }
+    return std::nullopt;
+  }
+
+  void queue(std::unique_ptr<Engine> engine) {
+    const long cost = engine->cost();
+    open_.emplace(std::make_pair(cost, serial_++), std::move(engine));
+  }
+
+  std::unique_ptr<Engine> take() {
+    std::unique_ptr<Engine> engine = std::move(open_.begin()->second);
+    open_.erase(open_.begin());
+    return engine;
+  }
+
+  Runner preferred_, best_;
+  std::map<std::pair<long, long>, std::unique_ptr<Engine>> open_;  // by cost, then serial
+  long serial_ = 0;
 };
 
 }  // namespace
 
 Completion::Result run(const std::vector<Terms::Equation>& equations,
                        const std::vector<Conjectures::Conjecture>& conjectures,
-                       const Settings& settings) {
-  if (settings.seconds <= 0) Huet::arm_timeout();
-  return Engine(equations, conjectures, settings).run();
+                       Checker::Session& session, const Settings& settings) {
+  if (settings.seconds <= 0) Huet::arm_timeout(session.settings.timeout);
+  // Every fair branch proves each conjecture that follows, so a run that is to decide conjectures
+  // gains nothing from the others but time shared with them; only a complete system may need them.
+  const bool wants_system = session.settings.complete || conjectures.empty();
+  if (!settings.branch || !settings.ask_prover || !wants_system) {
+    Settings single = settings;
+    single.branch = false;
+    return Engine(equations, conjectures, session, single).run();
+  }
+  return Search().run(std::make_unique<Engine>(equations, conjectures, session, settings));
 }
 
 }  // namespace Ordered

@@ -231,6 +231,7 @@ class Cache {
 }  // namespace
 
 long nontrivial_size(const Rules& unmarked, const Rules& rules, const Rules& constraints) {
+  // Process-wide memos of values (the same sizes whatever run asks), not state of a run.
   static Cache* cache = new Cache();  // never destroyed: holds terms until the very end
   static LastTotal* last = new LastTotal();
   cache->make_room(rules.size() + unmarked.size());

@@ -1,15 +1,14 @@
 #include "completion/traced_rewriting.hpp"
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "terms/rewriting.hpp"
 
 namespace Rewriting {
 
-Terms::Term normalize(const std::vector<Terms::Rule>& rules, const Terms::Term& t) {
+Terms::Term normalize(const std::vector<Terms::Rule>& rules, const Terms::Term& t, bool trace) {
   using Debug::Level;
-  if (Prefs::debug_rewriting) {
+  if (trace) {
     Debug::debug_l(Level::trace, [] { return "Normalizing with rules: "; });
     Debug::debug_l(Level::trace, [&] {
       return Print::string_of_relation(Print::string_of_rule, Print::f_empty, Print::f_empty,
@@ -17,8 +16,7 @@ Terms::Term normalize(const std::vector<Terms::Rule>& rules, const Terms::Term& 
     });
   }
   Terms::Term n = norm(rules, t);
-  if (Prefs::debug_rewriting)
-    Debug::debug_l(Level::trace, [&] { return Print::string_of_rewrite(t, n); });
+  if (trace) Debug::debug_l(Level::trace, [&] { return Print::string_of_rewrite(t, n); });
   return n;
 }
 

@@ -9,7 +9,8 @@
 
 namespace Rewriting {
 
-// norm with the trace lines shown when debug_rewriting is set and the verbosity is trace.
-Terms::Term normalize(const std::vector<Terms::Rule>& rules, const Terms::Term& t);
+// norm with the trace lines shown when trace is set (--debug-rewriting) and the verbosity is
+// trace.
+Terms::Term normalize(const std::vector<Terms::Rule>& rules, const Terms::Term& t, bool trace);
 
 }  // namespace Rewriting

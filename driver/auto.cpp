@@ -89,20 +89,22 @@ struct Child {
 // In the child, with the exit signals blocked: solves the problem with one discipline and ends
 // the process.  The signals are let in only once the output goes to the child's own files, so
 // that a child stopped at once writes nothing into the parent's.
-[[noreturn]] void run_child(const Child& child, const std::string& path, const sigset_t& mask) {
+[[noreturn]] void run_child(const Child& child, const std::string& path, const sigset_t& mask,
+                            const Prefs::Settings& settings, RunState& state) {
   running_children[0] = -1;
   running_children[1] = -1;
   dup2(child.out, STDOUT_FILENO);
   dup2(child.err, STDERR_FILENO);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
-  Prefs::auto_discipline = false;
-  Prefs::ordered = child.ordered;
-  Prefs::output_trs = child.trs;
-  Prefs::cpf_directory = child.cpf;
+  Prefs::Settings own = settings;
+  own.auto_discipline = false;
+  own.ordered = child.ordered;
+  own.output_trs = child.trs;
+  own.cpf_directory = child.cpf;
   if (child.ordered) Checker::aprove_command = certifying(Checker::aprove_command);
   std::string description;
   try {
-    go(path);
+    go(path, own, state);
     Korvath::exit_program(0);
   } catch (...) {
     description = failure_description();
@@ -110,18 +112,19 @@ struct Child {
   Korvath::exit_program(2, "Fatal error: exception " + description + "\n");
 }
 
-void start(Child& child, int slot, const std::string& path) {
+void start(Child& child, int slot, const std::string& path, const Prefs::Settings& settings,
+           RunState& state) {
   child.out = unlinked_temporary_file();
   child.err = unlinked_temporary_file();
   const std::string own = temporary_directory() + "/korvath-auto-" + std::to_string(getpid()) +
                           "-" + (child.ordered ? "ordered" : "standard");
-  if (!Prefs::output_trs.empty()) child.trs = own + ".trs";
-  if (!Prefs::cpf_directory.empty()) child.cpf = own + ".cpf";
+  if (!settings.output_trs.empty()) child.trs = own + ".trs";
+  if (!settings.cpf_directory.empty()) child.cpf = own + ".cpf";
   std::fflush(nullptr);
   Korvath::ExitSignalsBlocked blocked;
   const pid_t pid = fork();
   if (pid < 0) throw Korvath::Failure("--auto: cannot start a process");
-  if (pid == 0) run_child(child, path, blocked.previous());
+  if (pid == 0) run_child(child, path, blocked.previous(), settings, state);
   child.pid = pid;
   running_children[slot] = pid;
 }
@@ -160,33 +163,34 @@ void copy_all(int from, int to) {
 }
 
 // Copies the child's system into the --output-trs file, when it wrote one.
-void move_system(const Child& child) {
+void move_system(const Child& child, const std::string& output_trs) {
   if (child.trs.empty()) return;
   const int from = open(child.trs.c_str(), O_RDONLY);
   if (from < 0) return;
-  const int to = open(Prefs::output_trs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int to = open(output_trs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (to < 0) {
     const int error = errno;
     close(from);
-    throw SourceFile::file_error(Prefs::output_trs, error);
+    throw SourceFile::file_error(output_trs, error);
   }
   copy_all(from, to);
   close(from);
   close(to);
 }
 
-// Moves the child's certificates into the --cpf directory (with_files), or only removes them.
-void move_certificates(const Child& child, bool with_files) {
+// Moves the child's certificates into the --cpf directory cpf_directory (with_files), or only
+// removes them.
+void move_certificates(const Child& child, bool with_files, const std::string& cpf_directory) {
   if (child.cpf.empty()) return;
   if (DIR* dir = opendir(child.cpf.c_str())) {
-    if (with_files) mkdir(Prefs::cpf_directory.c_str(), 0777);
+    if (with_files) mkdir(cpf_directory.c_str(), 0777);
     while (const dirent* entry = readdir(dir)) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
       const std::string from = child.cpf + "/" + name;
       if (with_files) {
         const int in = open(from.c_str(), O_RDONLY);
-        const std::string target = Prefs::cpf_directory + "/" + name;
+        const std::string target = cpf_directory + "/" + name;
         const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in >= 0 && out >= 0) copy_all(in, out);
         if (in >= 0) close(in);
@@ -203,12 +207,12 @@ void discard(Child& child) {
   if (child.out >= 0) close(child.out);
   if (child.err >= 0) close(child.err);
   if (!child.trs.empty()) unlink(child.trs.c_str());
-  move_certificates(child, false);
+  move_certificates(child, false, "");
 }
 
 }  // namespace
 
-void go_auto(const std::string& path) {
+void go_auto(const std::string& path, const Prefs::Settings& settings, RunState& state) {
   static bool registered = false;
   if (!registered) {
     Korvath::add_signal_exit_action(stop_children_from_signal);
@@ -216,10 +220,10 @@ void go_auto(const std::string& path) {
   }
   // A prover left running by an earlier file must not be shared by the two children.
   Checker::shutdown();
-  if (Prefs::szs) Szs::begin_file(path);
+  if (settings.szs) Szs::begin_file(path);
   Child children[2];
   children[1].ordered = true;
-  for (int i = 0; i < 2; ++i) start(children[i], i, path);
+  for (int i = 0; i < 2; ++i) start(children[i], i, path, settings, state);
   int winner = -1;
   while (winner < 0 && (children[0].status < 0 || children[1].status < 0)) {
     int status = 0;
@@ -237,7 +241,7 @@ void go_auto(const std::string& path) {
   }
   for (int i = 0; i < 2; ++i) stop(children[i], i);
   const Child& shown = children[winner < 0 ? 0 : winner];
-  if (Prefs::szs) Szs::drop_file();
+  if (settings.szs) Szs::drop_file();
   std::fflush(nullptr);
   if (winner >= 0)
     Debug::maybe_debug(Debug::Level::quiet, shown.ordered
@@ -249,8 +253,8 @@ void go_auto(const std::string& path) {
   copy_all(shown.out, STDOUT_FILENO);
   copy_all(shown.err, STDERR_FILENO);
   if (winner >= 0) {
-    move_system(shown);
-    move_certificates(shown, true);
+    move_system(shown, settings.output_trs);
+    move_certificates(shown, true, settings.cpf_directory);
   }
   for (Child& child : children) discard(child);
   if (winner >= 0) return;

@@ -116,25 +116,26 @@ double reproof_seconds() {
 // a completed system for the axioms leads the run to that system).
 // returns: their conversions.
 Conversions reprove(const std::vector<Terms::Equation>& axioms,
-                    const std::vector<Terms::Equation>& equations,
-                    const std::optional<Ordering::Order>& order = std::nullopt) {
+                    const std::vector<Terms::Equation>& equations, const Prefs::Settings& settings,
+                    RunState& state, const std::optional<Ordering::Order>& order = std::nullopt) {
   std::vector<Conjectures::Conjecture> goals;
   for (const Terms::Equation& e : equations) goals.push_back({true, e, true, false});
-  // The run stops once every equation is proved, whatever --complete says; the setting is
-  // restored on every way out.
-  struct CompleteOff {
-    bool saved = Prefs::complete;
-    CompleteOff() { Prefs::complete = false; }
-    ~CompleteOff() { Prefs::complete = saved; }
-  } complete_off;
+  // The run stops once every equation is proved, whatever --complete says.
+  Prefs::Settings complete_off = settings;
+  complete_off.complete = false;
+  Checker::Session session(complete_off, state.checker);
   const double seconds = reproof_seconds();
   // A run of no seconds would be a run of the command line, with a time-out of its own.
   if (seconds < 0.5)
     return Conversions{{},
                        std::vector<std::optional<std::vector<Conversion::Step>>>(equations.size())};
   try {
-    const Completion::Result found =
-        Ordered::run(axioms, goals, Ordered::Settings{false, false, seconds, order});
+    Ordered::Settings quiet;
+    quiet.report = false;
+    quiet.ask_prover = false;
+    quiet.seconds = seconds;
+    quiet.order = order;
+    const Completion::Result found = Ordered::run(axioms, goals, session, quiet);
     std::vector<const Completion::GoalProof*> proofs;
     for (size_t i = 0; i < equations.size(); ++i)
       proofs.push_back(found.proofs[i] ? &*found.proofs[i] : nullptr);
@@ -241,7 +242,8 @@ std::optional<Cpf::Completed> completed_system(const Problem& problem,
                                                const Completion::Result& result,
                                                const std::string& document,
                                                const std::vector<Terms::Equation>& goals,
-                                               std::optional<Conversions>& joint) {
+                                               std::optional<Conversions>& joint,
+                                               const Prefs::Settings& settings, RunState& state) {
   // The prover's questions take up to two seconds each.
   if (reproof_seconds() < 1) {
     not_written(document, "the time limit leaves no time for it");
@@ -262,8 +264,8 @@ std::optional<Cpf::Completed> completed_system(const Problem& problem,
     std::vector<Terms::Equation> equations(result.rules.begin(), result.rules.end());
     equations.insert(equations.end(), goals.begin(), goals.end());
     const std::optional<Ordering::Order> order = order_of(result.rules);
-    found = reprove(problem.equations, equations, order);
-    if (order && missing()) found = reprove(problem.equations, equations);
+    found = reprove(problem.equations, equations, settings, state, order);
+    if (order && missing()) found = reprove(problem.equations, equations, settings, state);
     joint = Conversions{found.lemmas,
                         {found.chains.begin() + static_cast<long>(n), found.chains.end()}};
   }
@@ -338,9 +340,10 @@ Conversions by_rewriting(const Cpf::Completed& completed, const Terms::Equation&
 }  // namespace
 
 void write_certificates(const std::string& path, const Problem& problem,
-                        const Completion::Result& result) {
-  const std::string base = Prefs::cpf_directory + "/" + Szs::problem_name(path);
-  mkdir(Prefs::cpf_directory.c_str(), 0777);
+                        const Completion::Result& result, const Prefs::Settings& settings,
+                        RunState& state) {
+  const std::string base = settings.cpf_directory + "/" + Szs::problem_name(path);
+  mkdir(settings.cpf_directory.c_str(), 0777);
   std::optional<Cpf::Completed> completed;
   // The conjectures are kept in the reverse of file order; those that follow without a proof of
   // the run are proved again.
@@ -364,7 +367,7 @@ void write_certificates(const std::string& path, const Problem& problem,
   } else if (result.complete && ordered && !critical_pairs_join(result.rules)) {
     not_written(base + ".cpf", "a critical pair of the system is only ground-joinable");
   } else if (result.complete) {
-    completed = completed_system(problem, result, base + ".cpf", unproved, joint);
+    completed = completed_system(problem, result, base + ".cpf", unproved, joint, settings, state);
     if (completed) write_file(base + ".cpf", Cpf::completion_proof(problem.equations, *completed));
   }
   for (size_t i = 0; i < n; ++i) {
@@ -380,7 +383,7 @@ void write_certificates(const std::string& path, const Problem& problem,
       else if (joint)
         found = Conversions{joint->lemmas, {joint->chains[static_cast<size_t>(unproved_at[i])]}};
       else
-        found = reprove(problem.equations, {c.equation});
+        found = reprove(problem.equations, {c.equation}, settings, state);
       if (found.chains.front())
         write_file(document, Cpf::equational_proof(problem.equations, c.equation, found.lemmas,
                                                    *found.chains.front()));

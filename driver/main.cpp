@@ -39,7 +39,7 @@ void set_verbosity_level(Debug::Level level) {
   Debug::verbosity = level;
 }
 
-std::vector<Option> option_table() {
+std::vector<Option> option_table(Prefs::Settings& settings) {
   using L = Debug::Level;
   return {
       {"--verbosity", ArgKind::text, [](long, const std::string& s) { Debug::set_verbosity(s); },
@@ -53,33 +53,34 @@ std::vector<Option> option_table() {
       {"--trace", ArgKind::none, [](long, auto&) { set_verbosity_level(L::trace); },
        "Set debug level to trace"},
       {"--debug-checker", ArgKind::none,
-       [](long, auto&) {
-         Prefs::debug_checker = true;
+       [&settings](long, auto&) {
+         settings.debug_checker = true;
          set_verbosity_level(L::trace);
        },
        "Debug communication with the termination checker"},
       {"--debug-learning", ArgKind::none,
-       [](long, auto&) {
-         Prefs::debug_learning = true;
+       [&settings](long, auto&) {
+         settings.debug_learning = true;
          set_verbosity_level(L::trace);
        },
        "Debug learning"},
       {"--debug-rewriting", ArgKind::none,
-       [](long, auto&) {
-         Prefs::debug_rewriting = true;
+       [&settings](long, auto&) {
+         settings.debug_rewriting = true;
          set_verbosity_level(L::trace);
        },
        "Show normalization steps in detail"},
-      {"--timeout", ArgKind::integer, [](long n, auto&) { Prefs::timeout = n; },
+      {"--timeout", ArgKind::integer, [&settings](long n, auto&) { settings.timeout = n; },
        "Timeout in seconds"},
-      {"-t", ArgKind::integer, [](long n, auto&) { Prefs::timeout = n; }, "Timeout in seconds"},
-      {"--complete", ArgKind::none, [](long, auto&) { Prefs::complete = true; },
+      {"-t", ArgKind::integer, [&settings](long n, auto&) { settings.timeout = n; },
+       "Timeout in seconds"},
+      {"--complete", ArgKind::none, [&settings](long, auto&) { settings.complete = true; },
        "Search for a convergent completion"},
-      {"--find-all", ArgKind::none, [](long, auto&) { Prefs::find_all = true; },
+      {"--find-all", ArgKind::none, [&settings](long, auto&) { settings.find_all = true; },
        "Find all completions"},
-      {"--trust-input", ArgKind::none, [](long, auto&) { Prefs::trust_input = true; },
+      {"--trust-input", ArgKind::none, [&settings](long, auto&) { settings.trust_input = true; },
        "Always orient axioms as given in the input"},
-      {"--ordered", ArgKind::none, [](long, auto&) { Prefs::ordered = true; },
+      {"--ordered", ArgKind::none, [&settings](long, auto&) { settings.ordered = true; },
        "Ordered completion: keep unorientable equations (prover: korvath-termination "
        "--certificate)"},
       {"--aprove", ArgKind::none, [](long, auto&) { Checker::use_aprove(); },
@@ -88,7 +89,8 @@ std::vector<Option> option_table() {
        "Use the TPA termination checker"},
       {"--cmd", ArgKind::text, [](long, const std::string& s) { Checker::aprove_command = s; },
        "Command used to run AProVE"},
-      {"--detect-divergence", ArgKind::none, [](long, auto&) { Prefs::detect_divergence = true; },
+      {"--detect-divergence", ArgKind::none,
+       [&settings](long, auto&) { settings.detect_divergence = true; },
        "Enable experimental divergence detection heuristic"},
       {"--version", ArgKind::none,
        [](long, auto&) {
@@ -96,16 +98,18 @@ std::vector<Option> option_table() {
          std::fwrite(banner.data(), 1, banner.size(), stdout);
        },
        "Print the version number"},
-      {"--szs", ArgKind::none, [](long, auto&) { Prefs::szs = true; },
+      {"--szs", ArgKind::none, [&settings](long, auto&) { settings.szs = true; },
        "After each file, print '% SZS status STATUS for NAME' on standard output"},
-      {"--output-trs", ArgKind::text, [](long, const std::string& s) { Prefs::output_trs = s; },
+      {"--output-trs", ArgKind::text,
+       [&settings](long, const std::string& s) { settings.output_trs = s; },
        "Write each completed system to this file as (VAR ...)(RULES ...)"},
       {"--engine-times", ArgKind::none, [](long, auto&) { EngineClock::enable(); },
        "When the run ends (a time-out included), write the wall-clock time spent normalizing, "
        "computing critical pairs and orienting (prover included) to standard error"},
-      {"--cpf", ArgKind::text, [](long, const std::string& s) { Prefs::cpf_directory = s; },
+      {"--cpf", ArgKind::text,
+       [&settings](long, const std::string& s) { settings.cpf_directory = s; },
        "Write CPF certificates of each problem's results into this directory"},
-      {"--auto", ArgKind::none, [](long, auto&) { Prefs::auto_discipline = true; },
+      {"--auto", ArgKind::none, [&settings](long, auto&) { settings.auto_discipline = true; },
        "Run standard and ordered completion at once, one process each; the first result wins"},
   };
 }
@@ -159,15 +163,15 @@ std::string failure_description() {
   }
 }
 
-void go(const std::string& path) {
-  if (Prefs::auto_discipline) {
-    go_auto(path);
+void go(const std::string& path, const Prefs::Settings& settings, RunState& state) {
+  if (settings.auto_discipline) {
+    go_auto(path, settings, state);
     return;
   }
-  if (!Prefs::szs) {
+  if (!settings.szs) {
     const Problem problem = load(path);
-    const Completion::Result result = run(problem);
-    if (!Prefs::cpf_directory.empty()) write_certificates(path, problem, result);
+    const Completion::Result result = run(problem, settings, state);
+    if (!settings.cpf_directory.empty()) write_certificates(path, problem, result, settings, state);
     return;
   }
   Szs::begin_file(path);
@@ -194,7 +198,7 @@ void go(const std::string& path) {
   });
   Completion::Result result;
   try {
-    result = run(problem);
+    result = run(problem, settings, state);
   } catch (const Heap::EmptyHeap&) {
     Szs::end_file(Completion::szs_status(conjectures, shown, false).c_str());
     throw;
@@ -203,17 +207,20 @@ void go(const std::string& path) {
     throw;
   }
   Szs::end_file(Completion::szs_status(conjectures, result.goals, result.complete).c_str());
-  if (!Prefs::cpf_directory.empty()) write_certificates(path, problem, result);
+  if (!settings.cpf_directory.empty()) write_certificates(path, problem, result, settings, state);
 }
 
 void main(int argc, char** argv) {
   const std::string argv0 = argc > 0 ? argv[0] : "korvath";
-  const std::vector<Option> options = option_table();
+  // The settings, changed by each option as it is met, and the statistics of all the files.
+  Prefs::Settings settings;
+  RunState state;
+  const std::vector<Option> options = option_table(settings);
   const std::string usage = usage_listing(argv0, options);
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.empty() || arg[0] != '-') {
-      go(arg);
+      go(arg, settings, state);
       continue;
     }
     if (arg == "-help" || arg == "--help") {

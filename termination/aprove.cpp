@@ -7,22 +7,20 @@
 
 #include "base/debug.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 
 namespace Aprove {
 
 std::optional<Instance> aprove_process;
-std::string last_summary;
 
 Process::ProverHandle& set_handle(const std::string& command, Process::ProverHandle handle) {
   aprove_process.emplace(Instance{command, std::move(handle)});
   return aprove_process->handle;
 }
 
-Process::ProverHandle& get_handle(const std::string& command) {
+Process::ProverHandle& get_handle(const std::string& command, bool trace) {
   if (aprove_process && aprove_process->command == command) return aprove_process->handle;
   const bool restart = aprove_process.has_value();
-  if (Prefs::debug_checker)
+  if (trace)
     Debug::debug_l(Debug::Level::trace, [&] {
       return (restart ? "Restarting AProVE (" : "Starting AProVE (") + command + ") ...";
     });
@@ -33,17 +31,17 @@ Process::ProverHandle& get_handle(const std::string& command) {
   return set_handle(command, Process::start(command, "AProVE"));
 }
 
-std::string read_answer(Process::ProverHandle& h) {
+std::string read_answer(Process::ProverHandle& h, std::string& summary) {
   h.pending += ".\n";
   Process::flush(h);
   std::string verdict = Process::read_line(h, "the first answer line");
-  last_summary = Process::read_line(h, "the second answer line");
+  summary = Process::read_line(h, "the second answer line");
   Process::read_line(h, "the third answer line");
   return verdict;
 }
 
-Status::CheckerStatus ask(Process::ProverHandle& h) {
-  const std::string line = read_answer(h);
+Status::CheckerStatus ask(Process::ProverHandle& h, std::string& summary) {
+  const std::string line = read_answer(h, summary);
   if (line == "true") return Status::CheckerStatus::YES;
   if (line == "false") return Status::CheckerStatus::NO;
   if (line == "maybe" || line == "timed out") return Status::CheckerStatus::UNKNOWN;

@@ -24,19 +24,17 @@ extern std::optional<Instance> aprove_process;
 Process::ProverHandle& set_handle(const std::string& command, Process::ProverHandle handle);
 
 // The handle for the next question: starts the prover on first use, reuses it while the command
-// is the same (exact text), restarts it when the command changes.
-Process::ProverHandle& get_handle(const std::string& command);
-
-// The second line of the latest answer (a certificate, when the prover gives one); empty at start.
-extern std::string last_summary;
+// is the same (exact text), restarts it when the command changes; trace: the start shown on the
+// trace channel.
+Process::ProverHandle& get_handle(const std::string& command, bool trace = false);
 
 // Ends the question with ".", writes everything in one flush, reads three lines and returns the
-// first; keeps the second in last_summary.
-std::string read_answer(Process::ProverHandle& handle);
+// first; sets summary to the second (a certificate, when the prover gives one).
+std::string read_answer(Process::ProverHandle& handle, std::string& summary);
 
 // The verdict: "true" YES, "false" NO, "maybe" and "timed out" UNKNOWN; any other first line
 // fails with "Error communicating with AProVE: responded with " + line.
-Status::CheckerStatus ask(Process::ProverHandle& handle);
+Status::CheckerStatus ask(Process::ProverHandle& handle, std::string& summary);
 
 // Stops the recorded prover, if any, and forgets it.
 void shutdown();

@@ -5,7 +5,6 @@
 #include <unordered_map>
 
 #include "base/debug.hpp"
-#include "termination/aprove.hpp"
 #include "termination/checker.hpp"
 
 namespace Certificate {
@@ -90,16 +89,17 @@ std::optional<Ordering::Order> parse(const std::string& line,
   return Ordering::make_order(kind, precedence, weights);
 }
 
-std::optional<Ordering::Order> certify(const std::vector<Terms::Rule>& rules) {
+std::optional<Ordering::Order> certify(const std::vector<Terms::Rule>& rules,
+                                       Checker::Session& session) {
   std::vector<Terms::Term> sides;
   for (const Terms::Rule& r : rules) {
     sides.push_back(r.lhs);
     sides.push_back(r.rhs);
   }
-  Aprove::last_summary.clear();
-  if (!Checker::is_terminating(rules, Terms::find_vars_all(sides))) return std::nullopt;
+  session.last_summary.clear();
+  if (!Checker::is_terminating(rules, Terms::find_vars_all(sides), session)) return std::nullopt;
   std::optional<Ordering::Order> order;
-  if (Checker::current_checker == Checker::Kind::AProVE) order = parse(Aprove::last_summary, rules);
+  if (Checker::current_checker == Checker::Kind::AProVE) order = parse(session.last_summary, rules);
   if (!order) warn_uncertified_yes();
   if (!order || !Ordering::orients(*order, rules)) return std::nullopt;
   return order;

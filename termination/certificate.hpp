@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "termination/checker.hpp"
 #include "terms/ordering.hpp"
 #include "terms/terms.hpp"
 
@@ -26,7 +27,8 @@ std::optional<Ordering::Order> parse(const std::string& line,
 
 // Asks the selected prover whether rules (non-empty) terminate.
 // returns: the order of its certificate when the answer is YES and the certificate orients every
-// rule; nothing otherwise.
-std::optional<Ordering::Order> certify(const std::vector<Terms::Rule>& rules);
+// rule; nothing otherwise.  Changes: the session's statistics and last_summary.
+std::optional<Ordering::Order> certify(const std::vector<Terms::Rule>& rules,
+                                       Checker::Session& session);
 
 }  // namespace Certificate

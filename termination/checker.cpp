@@ -22,7 +22,6 @@
 #include "base/debug.hpp"
 #include "base/exit.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "termination/aprove.hpp"
 #include "termination/fallback.hpp"
@@ -35,17 +34,6 @@ namespace Checker {
 
 Kind current_checker = Kind::AProVE;
 std::string aprove_command = "aprove";
-
-long checker_calls = 0;
-double checker_time = 0.0;
-double checker_max_time = 0.0;
-double checker_min_time = std::numeric_limits<double>::max();
-long checker_yes = 0;
-double checker_yes_time = 0.0;
-double checker_yes_max_time = 0.0;
-long checker_no = 0;
-long checker_unknown = 0;
-long orientations = 0;
 
 namespace {
 
@@ -98,29 +86,31 @@ std::pair<std::string, std::string> question_texts(const std::vector<Terms::Rule
           Print::string_of_trs_tpdb(renamed)};
 }
 
-void record_wait(double wait) {
-  checker_time += wait;
-  if (wait > checker_max_time) checker_max_time = wait;
-  if (wait < checker_min_time) checker_min_time = wait;
+void record_wait(Statistics& s, double wait) {
+  s.checker_time += wait;
+  if (wait > s.checker_max_time) s.checker_max_time = wait;
+  if (wait < s.checker_min_time) s.checker_min_time = wait;
 }
 
 bool record_verdict(Status::CheckerStatus status, double wait,
-                    const std::vector<Terms::Rule>& rules) {
+                    const std::vector<Terms::Rule>& rules, Session& session) {
+  Statistics& s = session.statistics;
+  const bool trace = session.settings.debug_learning;
   switch (status) {
     case Status::CheckerStatus::YES:
-      ++checker_yes;
-      checker_yes_time += wait;
-      if (wait > checker_yes_max_time) checker_yes_max_time = wait;
-      Learning::register_terminating_trs(rules);
+      ++s.checker_yes;
+      s.checker_yes_time += wait;
+      if (wait > s.checker_yes_max_time) s.checker_yes_max_time = wait;
+      Learning::register_terminating_trs(rules, trace);
       return true;
     case Status::CheckerStatus::NO:
-      ++checker_no;
-      Learning::register_nonterminating_trs(rules);
+      ++s.checker_no;
+      Learning::register_nonterminating_trs(rules, trace);
       return false;
     case Status::CheckerStatus::UNKNOWN:
       break;
   }
-  ++checker_unknown;
+  ++s.checker_unknown;
   return false;
 }
 
@@ -144,12 +134,12 @@ const CheckerClient& client(Kind kind) {
   return clients[kind == Kind::AProVE ? 0 : 1];
 }
 
-Process::ProverHandle& get_handle(const std::string& command) {
-  return selected().get_handle(command);
+Process::ProverHandle& get_handle(const std::string& command, bool trace) {
+  return selected().get_handle(command, trace);
 }
 
-Status::CheckerStatus ask(Process::ProverHandle& handle) {
-  return selected().ask(handle);
+Status::CheckerStatus ask(Process::ProverHandle& handle, std::string& summary) {
+  return selected().ask(handle, summary);
 }
 
 double time_of_day() {
@@ -166,28 +156,29 @@ std::string string_of_wait(double seconds) {
   return s;
 }
 
-bool is_terminating(const std::vector<Terms::Rule>& rules,
-                    const std::vector<Terms::Variable>& vars) {
+bool is_terminating(const std::vector<Terms::Rule>& rules, const std::vector<Terms::Variable>& vars,
+                    Session& session) {
   if (rules.empty()) throw Korvath::Failure("Testing empty TRS for termination");
+  const bool trace = session.settings.debug_checker;
   const auto [vars_text, rules_text] = question_texts(rules, vars);
-  const std::string command =
-      current_checker == Kind::AProVE ? Fallback::resolve(aprove_command) : aprove_command;
-  Process::ProverHandle& handle = Checker::get_handle(command);
-  ++checker_calls;
-  if (Prefs::debug_checker)
-    Debug::debug_l(Debug::Level::trace, [] { return "tell: " + std::to_string(checker_calls); });
-  Process::tell(handle, vars_text);
-  Process::tell(handle, rules_text);
+  const std::string command = current_checker == Kind::AProVE
+                                  ? Fallback::resolve(aprove_command, session.settings.ordered)
+                                  : aprove_command;
+  Process::ProverHandle& handle = Checker::get_handle(command, trace);
+  const long call = ++session.statistics.checker_calls;
+  if (trace) Debug::debug_l(Debug::Level::trace, [&] { return "tell: " + std::to_string(call); });
+  Process::tell(handle, vars_text, trace);
+  Process::tell(handle, rules_text, trace);
   const double before = time_of_day();
-  const Status::CheckerStatus status = Checker::ask(handle);
+  const Status::CheckerStatus status = Checker::ask(handle, session.last_summary);
   const double wait = time_of_day() - before;
-  record_wait(wait);
-  if (Prefs::debug_checker)
+  record_wait(session.statistics, wait);
+  if (trace)
     Debug::debug_l(Debug::Level::trace, [&] {
-      return "ask: " + std::to_string(checker_calls) + " " +
-             Status::string_of_checker_status(status) + " " + string_of_wait(wait);
+      return "ask: " + std::to_string(call) + " " + Status::string_of_checker_status(status) + " " +
+             string_of_wait(wait);
     });
-  return record_verdict(status, wait, rules);
+  return record_verdict(status, wait, rules, session);
 }
 
 void shutdown() {

@@ -3,9 +3,12 @@
 // whether a rule set terminates.
 #pragma once
 
+#include <limits>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "base/prefs.hpp"
 #include "termination/process.hpp"
 #include "termination/status.hpp"
 #include "terms/terms.hpp"
@@ -14,7 +17,8 @@ namespace Checker {
 
 enum class Kind { AProVE, TPA };
 
-// Settings.
+// The prover choice, set by the command line.  Process-wide, apart from the run's
+// Prefs::Settings: shutdown, run at the normal exit, reads it to stop the selected prover first.
 extern Kind current_checker;  // AProVE at start
 extern std::string
     aprove_command;  // "aprove" at start; the command of whichever prover is selected
@@ -23,22 +27,40 @@ void use_aprove();           // selects AProVE and resets the command to "aprove
 void use_tpa();              // selects TPA and sets the command to "tpa"
 std::string checker_name();  // "AProVE" or "TPA"
 
-// Statistics, never reset.  Durations in wall-clock seconds.
-extern long checker_calls;
-extern double checker_time;
-extern double checker_max_time;
-extern double checker_min_time;  // the largest finite double until the first answer
-extern long checker_yes;
-extern double checker_yes_time;
-extern double checker_yes_max_time;
-extern long checker_no;
-extern long checker_unknown;
-extern long orientations;  // raised by 2 per orientation (Orient)
+// The statistics of a run's questions and answers, kept from program start to its end (the
+// driver owns one for the whole command line).  Durations in wall-clock seconds.
+struct Statistics {
+  long checker_calls = 0;
+  double checker_time = 0.0;
+  double checker_max_time = 0.0;
+  double checker_min_time = std::numeric_limits<double>::max();  // until the first answer
+  long checker_yes = 0;
+  double checker_yes_time = 0.0;
+  double checker_yes_max_time = 0.0;
+  long checker_no = 0;
+  long checker_unknown = 0;
+  long orientations = 0;  // raised by 2 per orientation (Orient)
+};
+
+// Canonical rules, looked up by their exact nodes.
+using AxiomTable = std::unordered_set<Terms::Rule, Terms::RuleHash>;
+
+// One problem file's termination questions: what they read and change.  The driver makes one per
+// file, so nothing of one file's search reaches the next.
+struct Session {
+  Session(const Prefs::Settings& settings, Statistics& statistics)
+      : settings(settings), statistics(statistics) {}
+  const Prefs::Settings& settings;
+  Statistics& statistics;
+  std::string last_summary;   // the latest answer's second line (a certificate, if any)
+  AxiomTable trusted_axioms;  // with --trust-input: the input axioms as written (Orient)
+};
 
 // Asks the selected prover whether rules (non-empty, in the order written) terminate; vars
-// are the variables declared in the question.  Registers YES and NO verdicts in the cache.
-bool is_terminating(const std::vector<Terms::Rule>& rules,
-                    const std::vector<Terms::Variable>& vars);
+// are the variables declared in the question.  Changes: session's statistics and last_summary.
+// Registers YES and NO verdicts in the cache.
+bool is_terminating(const std::vector<Terms::Rule>& rules, const std::vector<Terms::Variable>& vars,
+                    Session& session);
 
 // Stops the selected client's prover, if one runs.  Registered as an exit action at start-up by
 // Checker::initialize.
@@ -48,15 +70,17 @@ void shutdown();
 struct CheckerClient {
   const char* name;             // "AProVE" or "TPA"
   const char* default_command;  // "aprove" or "tpa"
-  Process::ProverHandle& (*get_handle)(const std::string& command);
-  Status::CheckerStatus (*ask)(Process::ProverHandle& handle);
+  Process::ProverHandle& (*get_handle)(const std::string& command, bool trace);
+  Status::CheckerStatus (*ask)(Process::ProverHandle& handle, std::string& summary);
   void (*shutdown)();
 };
 const CheckerClient& client(Kind kind);
 
-// The operations of the client selected by current_checker at the time of the call.
-Process::ProverHandle& get_handle(const std::string& command);
-Status::CheckerStatus ask(Process::ProverHandle& handle);
+// The operations of the client selected by current_checker at the time of the call (trace: the
+// start of a prover shown on the trace channel; summary: set to the answer's second line, or
+// cleared when the client's answers have none).
+Process::ProverHandle& get_handle(const std::string& command, bool trace);
+Status::CheckerStatus ask(Process::ProverHandle& handle, std::string& summary);
 
 // Wall-clock time of day in seconds, with microsecond resolution.
 double time_of_day();

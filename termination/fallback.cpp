@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 
 namespace Fallback {
 
@@ -80,13 +79,13 @@ std::optional<std::string> shipped_prover_command() {
   return shell_quoted(*shipped);
 }
 
-std::string resolve(const std::string& command) {
+std::string resolve(const std::string& command, bool ordered) {
   if (command != "aprove") return command;
   static std::optional<std::string> decided;
   if (!decided) decided = shipped_instead_of_aprove();
   if (decided->empty()) return command;
   // Ordered completion accepts only certified orders, which the shipped prover gives on request.
-  if (Prefs::ordered) return *decided + " --certificate";
+  if (ordered) return *decided + " --certificate";
   return *decided + " --timeout-ms " + std::to_string(kQuestionBudgetMs);
 }
 

@@ -25,10 +25,10 @@ inline constexpr int kQuestionBudgetMs = 400;
 // Needs: command, the command about to be started for the AProVE client.  Returns it unchanged,
 // or the shell-quoted path of the shipped prover when command is "aprove" and no aprove is on
 // the PATH (announced the first time), with korvath's budget per question (kQuestionBudgetMs); in
-// ordered completion it is asked for certified orders instead. When
+// ordered completion (ordered) it is asked for certified orders instead. When
 // the shipped prover cannot be found either, returns command unchanged, so that its failure is the
 // one reported.
-std::string resolve(const std::string& command);
+std::string resolve(const std::string& command, bool ordered);
 
 // returns: the program of command (its first word) when that is the shipped prover, else "".
 std::string shipped_program_of(const std::string& command);

@@ -23,7 +23,6 @@
 #include <unordered_map>
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 #include "io/print.hpp"
 #include "terms/substitution.hpp"
 
@@ -92,23 +91,23 @@ std::vector<Terms::Rule> canonical_rules(const Key& key) {
   return out;
 }
 
-void trace_learning(const char* text) {
-  if (Prefs::debug_learning) Debug::maybe_debug(Debug::Level::trace, text);
+void trace_learning(const char* text, bool trace) {
+  if (trace) Debug::maybe_debug(Debug::Level::trace, text);
 }
 
 // The registration shared by both stores: label is "terminating" or "nonterminating", tag is
 // "term" or "nonterm", drop removes the stored keys the new key makes redundant.
 void register_key(KeyStore& store, const std::vector<Terms::Rule>& rules, const char* label,
-                  const char* tag, size_t (KeyStore::*drop)(const Key& key)) {
+                  const char* tag, size_t (KeyStore::*drop)(const Key& key), bool trace) {
   Key key = key_of(rules);
-  if (Prefs::debug_learning)
+  if (trace)
     Debug::debug_l(Debug::Level::trace, [&] {
       std::vector<Terms::Rule> canonical;
       for (const Terms::Rule& rule : rules) canonical.push_back(Terms::canon_rule(rule));
       return std::string("[ Registering ") + label + " TRS: " + Print::string_of_rules(canonical);
     });
   const size_t subsumed = (store.*drop)(key);
-  if (Prefs::debug_learning)
+  if (trace)
     Debug::debug_l(Debug::Level::trace, [&] {
       return std::string(" ") + tag + " subsumed=" + std::to_string(subsumed) +
              ", card=" + std::to_string(store.size() + 1) + " ]";
@@ -161,24 +160,24 @@ Terms::TrsSet remove_all(const std::function<bool(const Terms::Trs&)>& drop,
   return kept;
 }
 
-void register_terminating_trs(const std::vector<Terms::Rule>& rules) {
-  register_key(terminating_store, rules, "terminating", "term", &KeyStore::erase_subsets_of);
+void register_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace) {
+  register_key(terminating_store, rules, "terminating", "term", &KeyStore::erase_subsets_of, trace);
 }
 
-void register_nonterminating_trs(const std::vector<Terms::Rule>& rules) {
+void register_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace) {
   register_key(nonterminating_store, rules, "nonterminating", "nonterm",
-               &KeyStore::erase_supersets_of);
+               &KeyStore::erase_supersets_of, trace);
 }
 
-bool recall_terminating_trs(const std::vector<Terms::Rule>& rules) {
+bool recall_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace) {
   const bool known = terminating_store.holds_superset_of(key_of(rules));
-  if (known) trace_learning("Recall: terminating");
+  if (known) trace_learning("Recall: terminating", trace);
   return known;
 }
 
-bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules) {
+bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace) {
   const bool known = nonterminating_store.holds_subset_of(key_of(rules));
-  if (known) trace_learning("Recall: nonterminating");
+  if (known) trace_learning("Recall: nonterminating", trace);
   return known;
 }
 

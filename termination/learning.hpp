@@ -44,7 +44,8 @@ class KeyStore {
 };
 
 // The two stores.  A key is the set of a rule list's rules, each in canonical form on its own.
-// Both live for the whole run and are never cleared.
+// Both live for the whole process and are never cleared, unlike a run's state: a verdict on a
+// rule set is a fact whichever file or search asked for it, so later files profit from it.
 extern KeyStore terminating_store;
 extern KeyStore nonterminating_store;
 
@@ -52,17 +53,17 @@ extern KeyStore nonterminating_store;
 Terms::Trs key_of_rules(const std::vector<Terms::Rule>& rules);
 
 // Records rules as terminating; drops every stored terminating key contained in the new key.
-void register_terminating_trs(const std::vector<Terms::Rule>& rules);
+void register_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 // Records rules as non-terminating; drops every stored non-terminating key containing the new
 // key.
-void register_nonterminating_trs(const std::vector<Terms::Rule>& rules);
+void register_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 
 // returns: whether some terminating key contains the key of rules (a subset of a terminating
 // set terminates).
-bool recall_terminating_trs(const std::vector<Terms::Rule>& rules);
+bool recall_terminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 // returns: whether some non-terminating key is contained in the key of rules (a superset of a
 // non-terminating set does not terminate).
-bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules);
+bool recall_nonterminating_trs(const std::vector<Terms::Rule>& rules, bool trace = false);
 
 // returns: the keys of store for which drop is false.
 Terms::TrsSet remove_all(const std::function<bool(const Terms::Trs&)>& drop,

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "termination/checker.hpp"
 #include "terms/terms.hpp"
 
 namespace Orient {
@@ -16,14 +17,17 @@ struct OrientationResult {
   double rl_seconds;
 };
 
-// Forgets the axioms recorded: each problem file fixes the orientations of its own axioms only.
-void clear_axioms();
-// Records an input axiom as a fixed orientation; fails with "Axiom already oriented" when the
-// exchanged canonical pair is already recorded.
-void add_axiom(const Terms::Equation& e);
-Orientation axiom_filter(const Terms::Equation& e, Orientation candidate);
+// Records an input axiom in table (a problem file's Session::trusted_axioms) as a fixed
+// orientation; fails with "Axiom already oriented" when the exchanged canonical pair is already
+// recorded.
+void add_axiom(Checker::AxiomTable& table, const Terms::Equation& e);
+// The candidate directions of e that do not turn an axiom of table around.
+Orientation axiom_filter(const Checker::AxiomTable& table, const Terms::Equation& e,
+                         Orientation candidate);
 
 // Tests the directions of e against the constraint rules (pre-tests, cache, then prover).
-OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules);
+// Changes: the session's statistics.
+OrientationResult orient_all(const Terms::Equation& e, const std::vector<Terms::Rule>& rules,
+                             Checker::Session& session);
 
 }  // namespace Orient

@@ -21,7 +21,6 @@
 #include "base/debug.hpp"
 #include "base/exit.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 
 extern char** environ;
 
@@ -239,8 +238,8 @@ void flush(ProverHandle& h) {
   h.pending.clear();
 }
 
-void tell(ProverHandle& h, const std::string& text) {
-  if (Prefs::debug_checker) Debug::maybe_debug(Debug::Level::trace, text);
+void tell(ProverHandle& h, const std::string& text, bool trace) {
+  if (trace) Debug::maybe_debug(Debug::Level::trace, text);
   h.pending += text;
   h.pending += '\n';
 }

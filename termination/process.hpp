@@ -48,9 +48,9 @@ ProverHandle start(const std::string& command, const std::string& client);
 // released.
 void stop(ProverHandle& handle);
 
-// Appends text and a line feed to what is pending (echoing text at level trace when
-// debug_checker is on).  Nothing is written yet.
-void tell(ProverHandle& handle, const std::string& text);
+// Appends text and a line feed to what is pending (echoing text at level trace when trace is
+// set).  Nothing is written yet.
+void tell(ProverHandle& handle, const std::string& text, bool trace = false);
 
 // Writes everything pending with write(2), resuming after signals and partial writes.  Fails
 // with a message naming the command when the prover does not take its input (a broken pipe).

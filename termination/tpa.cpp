@@ -3,7 +3,6 @@
 
 #include "base/debug.hpp"
 #include "base/failure.hpp"
-#include "base/prefs.hpp"
 
 namespace Tpa {
 
@@ -18,8 +17,8 @@ void stop(Process::ProverHandle& handle) {
   tpa_process.reset();
 }
 
-Process::ProverHandle& get_handle(const std::string& command) {
-  if (Prefs::debug_checker)
+Process::ProverHandle& get_handle(const std::string& command, bool trace) {
+  if (trace)
     Debug::debug_l(Debug::Level::trace, [&] { return "Starting TPA (" + command + ") ..."; });
   // Only a failed question leaves a process recorded; it must not outlive its handle.
   if (tpa_process) Tpa::stop(*tpa_process);
@@ -34,7 +33,8 @@ std::string read_answer(Process::ProverHandle& handle) {
   return Process::read_line(handle, "the answer line");
 }
 
-Status::CheckerStatus ask(Process::ProverHandle& handle) {
+Status::CheckerStatus ask(Process::ProverHandle& handle, std::string& summary) {
+  summary.clear();
   const std::string line = Tpa::read_answer(handle);
   Status::CheckerStatus status;
   if (line == "YES")

@@ -85,6 +85,7 @@ bool lpo_greater(const Order& order, const Terms::Term& s, const Terms::Term& t,
     return ranks && some_argument_reaches(order, s, 0, t, ranks);
   }
   const int c = compare_symbols(order, s.name(), t.name());
+  if (c == kIncomparable) return some_argument_reaches(order, s, 0, t, ranks);
   if (c > 0) return above_arguments(order, s, t, 0, ranks);
   if (c < 0 || s.arity() != t.arity()) return some_argument_reaches(order, s, 0, t, ranks);
   for (size_t i = 0; i < s.arity(); ++i) {
@@ -130,6 +131,7 @@ int compare_symbols(const Order& order, Terms::Name f, Terms::Name g) {
   const bool known_f = rf != order.rank.end();
   const bool known_g = rg != order.rank.end();
   if (known_f && known_g) return rf->second > rg->second ? 1 : -1;
+  if (order.unknown_incomparable && order.kind == Kind::Lpo) return kIncomparable;
   if (known_f != known_g) return known_f ? 1 : -1;
   return Terms::compare(f, g) > 0 ? 1 : -1;
 }

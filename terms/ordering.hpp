@@ -33,6 +33,10 @@ struct Order {
   std::vector<Terms::Name> precedence;        // the known symbols, greatest first
   std::unordered_map<uint32_t, long> rank;    // by name id; larger is greater
   std::unordered_map<uint32_t, long> weight;  // by name id (KBO only)
+  // Compare the symbols outside the precedence with no symbol but themselves, so that s > t
+  // holds only when it holds wherever they are placed (LPO only: a KBO comparison still takes
+  // them as described above).
+  bool unknown_incomparable = false;
 };
 
 // returns: an order of the kind whose precedence lists the symbols greatest first, with the given
@@ -40,7 +44,9 @@ struct Order {
 Order make_order(Kind kind, const std::vector<Terms::Name>& greatest_first,
                  const std::vector<long>& weights = {});
 
-// returns: -1, 0 or 1 as f is below, the same as, or above g in the precedence.
+// What compare_symbols gives for two symbols that an LPO with unknown_incomparable does not order.
+constexpr int kIncomparable = 2;
+// returns: -1, 0 or 1 as f is below, the same as, or above g in the precedence, or kIncomparable.
 int compare_symbols(const Order& order, Terms::Name f, Terms::Name g);
 // A case of a case split over the orderings of variables: each variable's rank, a greater rank
 // standing for a greater instance (no two variables of one case share a rank).

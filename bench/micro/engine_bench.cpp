@@ -18,6 +18,7 @@
 #include "termination/learning.hpp"
 #include "terms/cp.hpp"
 #include "terms/terms.hpp"
+#include "tests/unit/search_run.hpp"
 #include "tests/unit/term_text.hpp"
 
 namespace {
@@ -137,7 +138,7 @@ void BM_Normalize(benchmark::State& state) {
   const std::vector<Term> terms = random_terms(4, state.range(0), 64);
   for (auto _ : state)
     for (size_t k = 0; k < terms.size(); ++k)
-      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k]));
+      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k], false));
   state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_Normalize)->Arg(8)->Arg(32)->Arg(128);
@@ -147,7 +148,7 @@ void BM_NormalizeSameRules(benchmark::State& state) {
   const std::vector<Rule> rules = group_system();
   const std::vector<Term> terms = random_terms(4, state.range(0), 64);
   for (auto _ : state)
-    for (const Term& t : terms) benchmark::DoNotOptimize(Rewriting::normalize(rules, t));
+    for (const Term& t : terms) benchmark::DoNotOptimize(Rewriting::normalize(rules, t, false));
   state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_NormalizeSameRules)->Arg(8)->Arg(32)->Arg(128);
@@ -160,7 +161,7 @@ void BM_NormalizeAxioms(benchmark::State& state) {
   const std::vector<Term> terms = random_terms(5, state.range(0), 64);
   for (auto _ : state)
     for (size_t k = 0; k < terms.size(); ++k)
-      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k]));
+      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k], false));
   state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_NormalizeAxioms)->Arg(8)->Arg(32);
@@ -179,7 +180,7 @@ void BM_NormalizeManyRules(benchmark::State& state) {
   const std::vector<Term> terms = random_terms(6, 32, 64);
   for (auto _ : state)
     for (size_t k = 0; k < terms.size(); ++k)
-      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k]));
+      benchmark::DoNotOptimize(Rewriting::normalize(k % 2 ? other : rules, terms[k], false));
   state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_NormalizeManyRules)->Arg(10)->Arg(100);
@@ -234,7 +235,8 @@ Huet::Problem group_node(long unmarked) {
 void BM_ProblemCost(benchmark::State& state) {
   const Huet::Problem p = group_node(state.range(0));
   const Huet::BranchInfo info;
-  for (auto _ : state) benchmark::DoNotOptimize(Huet::problem_cost(p, info));
+  TestSupport::SearchRun run;
+  for (auto _ : state) benchmark::DoNotOptimize(Huet::problem_cost(run.search, p, info));
 }
 BENCHMARK(BM_ProblemCost)->Arg(3)->Arg(6)->Arg(10);
 

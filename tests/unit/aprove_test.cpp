@@ -23,15 +23,15 @@ class AproveClient : public ::testing::Test {
  protected:
   // One question (x -> ... a one-rule set) through the client, returning the verdict.
   CheckerStatus ask_once(Process::ProverHandle& handle) {
-    Process::tell(handle, "(VAR X0)");
-    Process::tell(handle, "(RULES \nf(X0) -> X0)");
-    return Aprove::ask(handle);
+    Process::tell(handle, "(VAR X0)", trace);
+    Process::tell(handle, "(RULES \nf(X0) -> X0)", trace);
+    return Aprove::ask(handle, summary);
   }
 
   // The failure message of one question with the given command.
   std::string failure_of(const std::string& command) {
     try {
-      ask_once(Aprove::get_handle(command));
+      ask_once(Aprove::get_handle(command, trace));
     } catch (const Korvath::Failure& f) {
       return f.message();
     }
@@ -39,28 +39,30 @@ class AproveClient : public ::testing::Test {
   }
 
   FakeProvers::Settings settings;
+  bool trace = false;   // --debug-checker
+  std::string summary;  // the second line of the latest answer
   const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
 TEST_F(AproveClient, SendsTheQuestionAsOneBlockEndedByAPeriodLine) {
   const std::string log = dir.file("log");
-  Process::ProverHandle& handle = Aprove::get_handle(fake_prover("--log " + log));
-  Process::tell(handle, "(VAR X0)");
-  Process::tell(handle, "(RULES \nf(X0,e) -> X0\ng(a) -> b)");
+  Process::ProverHandle& handle = Aprove::get_handle(fake_prover("--log " + log), trace);
+  Process::tell(handle, "(VAR X0)", trace);
+  Process::tell(handle, "(RULES \nf(X0,e) -> X0\ng(a) -> b)", trace);
   EXPECT_EQ(handle.pending, "(VAR X0)\n(RULES \nf(X0,e) -> X0\ng(a) -> b)\n");
-  EXPECT_EQ(Aprove::ask(handle), CheckerStatus::YES);
+  EXPECT_EQ(Aprove::ask(handle, summary), CheckerStatus::YES);
   EXPECT_EQ(read_file(log), "(VAR X0)\n(RULES \nf(X0,e) -> X0\ng(a) -> b)\n.\n");
 }
 
 TEST_F(AproveClient, ReusesOneProcessWhileTheCommandStaysTheSame) {
   const std::string log = dir.file("log"), starts = dir.file("starts");
   const std::string command = fake_prover("--log " + log + " --starts " + starts);
-  Prefs::debug_checker = true;
+  trace = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
-  Process::ProverHandle& first = Aprove::get_handle(command);
+  Process::ProverHandle& first = Aprove::get_handle(command, trace);
   EXPECT_EQ(ask_once(first), CheckerStatus::YES);
-  Process::ProverHandle& second = Aprove::get_handle(command);
+  Process::ProverHandle& second = Aprove::get_handle(command, trace);
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(ask_once(second), CheckerStatus::YES);
   EXPECT_EQ(capture.text(),
@@ -75,12 +77,12 @@ TEST_F(AproveClient, ReusesOneProcessWhileTheCommandStaysTheSame) {
 TEST_F(AproveClient, RestartsWhenTheCommandTextChangesEvenOnlyInSpacing) {
   const std::string starts = dir.file("starts");
   const std::string command = fake_prover("--starts " + starts);
-  EXPECT_EQ(ask_once(Aprove::get_handle(command)), CheckerStatus::YES);
+  EXPECT_EQ(ask_once(Aprove::get_handle(command, trace)), CheckerStatus::YES);
   const pid_t old_pid = Aprove::aprove_process->handle.pid;
-  Prefs::debug_checker = true;
+  trace = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
-  EXPECT_EQ(ask_once(Aprove::get_handle(command + " ")), CheckerStatus::YES);
+  EXPECT_EQ(ask_once(Aprove::get_handle(command + " ", trace)), CheckerStatus::YES);
   EXPECT_EQ(capture.text(),
             "Restarting AProVE (" + command + " ) ...\n(VAR X0)\n(RULES \nf(X0) -> X0)\n");
   EXPECT_TRUE(FakeProvers::reaped(old_pid));
@@ -90,9 +92,9 @@ TEST_F(AproveClient, RestartsWhenTheCommandTextChangesEvenOnlyInSpacing) {
 
 TEST_F(AproveClient, StartsNothingAndEmitsNothingWithoutDebugChecker) {
   Debug::verbosity = Debug::Level::trace;
-  Prefs::debug_checker = false;
+  trace = false;
   FakeProvers::StderrCapture capture;
-  EXPECT_EQ(ask_once(Aprove::get_handle(fake_prover(""))), CheckerStatus::YES);
+  EXPECT_EQ(ask_once(Aprove::get_handle(fake_prover(""), trace)), CheckerStatus::YES);
   EXPECT_EQ(capture.text(), "");
 }
 
@@ -104,9 +106,9 @@ struct VerdictCase {
 class AproveVerdicts : public AproveClient, public ::testing::WithParamInterface<VerdictCase> {};
 
 TEST_P(AproveVerdicts, MapsTheFirstAnswerLine) {
-  EXPECT_EQ(
-      ask_once(Aprove::get_handle(fake_prover(std::string("--default ") + GetParam().answer))),
-      GetParam().status);
+  EXPECT_EQ(ask_once(Aprove::get_handle(fake_prover(std::string("--default ") + GetParam().answer),
+                                        trace)),
+            GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AproveVerdicts,
@@ -144,7 +146,7 @@ TEST_F(AproveClient, AnyOtherFirstLineFailsAndKeepsTheProverRunning) {
 
 TEST_F(AproveClient, AProverThatExitedBeforeReadingIsABrokenPipeNamingTheCommand) {
   const std::string command = misbehaving("--mode exit-before-reading");
-  Process::ProverHandle& handle = Aprove::get_handle(command);
+  Process::ProverHandle& handle = Aprove::get_handle(command, trace);
   FakeProvers::wait_until_exited(handle.pid);
   EXPECT_EQ(failure_of(command),
             "The termination prover `" + command +
@@ -176,16 +178,17 @@ TEST_F(AproveClient, ACommandThatCannotBeRunFailsWithoutHanging) {
 }
 
 TEST_F(AproveClient, ReadsAnswersWrittenInPiecesOrWithoutAFinalLineFeed) {
-  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode pieces"))), CheckerStatus::YES);
-  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode pieces --answer false"))),
+  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode pieces"), trace)), CheckerStatus::YES);
+  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode pieces --answer false"), trace)),
             CheckerStatus::NO);
-  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode no-final-lf --answer maybe"))),
+  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode no-final-lf --answer maybe"), trace)),
             CheckerStatus::UNKNOWN);
 }
 
 TEST_F(AproveClient, AProverFloodingItsStandardErrorStillAnswers) {
   FakeProvers::StderrCapture capture;
-  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode flood-stderr"))), CheckerStatus::YES);
+  EXPECT_EQ(ask_once(Aprove::get_handle(misbehaving("--mode flood-stderr"), trace)),
+            CheckerStatus::YES);
   Aprove::shutdown();
   EXPECT_GT(capture.text().size(), 1000000u);
 }
@@ -193,8 +196,8 @@ TEST_F(AproveClient, AProverFloodingItsStandardErrorStillAnswers) {
 TEST_F(AproveClient, ShutdownEndsProversThatIgnoreTheEndOfTheirInput) {
   for (const char* mode : {"never-answers", "slow-exit"}) {
     const std::string starts = dir.file(std::string("starts-") + mode);
-    Process::ProverHandle& handle =
-        Aprove::get_handle(misbehaving(std::string("--mode ") + mode + " --starts " + starts));
+    Process::ProverHandle& handle = Aprove::get_handle(
+        misbehaving(std::string("--mode ") + mode + " --starts " + starts), trace);
     if (std::string(mode) == "slow-exit") {
       EXPECT_EQ(ask_once(handle), CheckerStatus::YES);
     }

@@ -24,28 +24,22 @@ struct Statistics {
   long calls, yes, no, unknown;
   double time, max_time, min_time, yes_time, yes_max_time;
 
-  static Statistics now() {
-    return {Checker::checker_calls,    Checker::checker_yes,      Checker::checker_no,
-            Checker::checker_unknown,  Checker::checker_time,     Checker::checker_max_time,
-            Checker::checker_min_time, Checker::checker_yes_time, Checker::checker_yes_max_time};
+  static Statistics of(const Checker::Statistics& s) {
+    return {s.checker_calls,    s.checker_yes,      s.checker_no,
+            s.checker_unknown,  s.checker_time,     s.checker_max_time,
+            s.checker_min_time, s.checker_yes_time, s.checker_yes_max_time};
   }
   bool operator==(const Statistics&) const = default;
 };
 
 class CheckerFront : public ::testing::Test {
  protected:
-  void SetUp() override {
-    reset_statistics();
-    Checker::use_aprove();
-  }
+  void SetUp() override { Checker::use_aprove(); }
 
-  void reset_statistics() {
-    Checker::checker_calls = Checker::checker_yes = Checker::checker_no = 0;
-    Checker::checker_unknown = 0;
-    Checker::checker_time = Checker::checker_max_time = 0.0;
-    Checker::checker_yes_time = Checker::checker_yes_max_time = 0.0;
-    Checker::checker_min_time = std::numeric_limits<double>::max();
+  bool is_terminating(const std::vector<Rule>& rules, const std::vector<Terms::Variable>& vars) {
+    return Checker::is_terminating(rules, vars, settings.session);
   }
+  Statistics statistics() const { return Statistics::of(settings.statistics); }
 
   FakeProvers::Settings settings;
   const TestSupport::ScratchDirectory dir{"fake_provers"};
@@ -59,14 +53,14 @@ std::vector<Rule> one_rule(const std::string& symbol) {
 
 TEST_F(CheckerFront, AnEmptyRuleListFailsAndChangesNothing) {
   Checker::aprove_command = fake_prover("");
-  const Statistics before = Statistics::now();
+  const Statistics before = statistics();
   try {
-    Checker::is_terminating({}, {});
+    is_terminating({}, {});
     FAIL() << "no failure";
   } catch (const Korvath::Failure& f) {
     EXPECT_EQ(f.message(), "Testing empty TRS for termination");
   }
-  EXPECT_EQ(Statistics::now(), before);
+  EXPECT_EQ(statistics(), before);
   EXPECT_FALSE(Aprove::aprove_process.has_value());
 }
 
@@ -87,12 +81,11 @@ TEST_F(CheckerFront, EachVerdictIsCountedTimedAndRegisteredAsItSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
-    reset_statistics();
+    settings.statistics = Checker::Statistics{};
     Checker::aprove_command = fake_prover(std::string("--default ") + c.answer);
     const std::vector<Rule> rules = one_rule(c.symbol);
-    EXPECT_EQ(Checker::is_terminating(rules, {Terms::Variable{Terms::Name::intern("X"), 0}}),
-              c.terminating);
-    const Statistics s = Statistics::now();
+    EXPECT_EQ(is_terminating(rules, {Terms::Variable{Terms::Name::intern("X"), 0}}), c.terminating);
+    const Statistics s = statistics();
     EXPECT_EQ(s.calls, 1);
     EXPECT_EQ(s.yes, c.yes);
     EXPECT_EQ(s.no, c.no);
@@ -110,10 +103,10 @@ TEST_F(CheckerFront, EachVerdictIsCountedTimedAndRegisteredAsItSays) {
 TEST_F(CheckerFront, StatisticsAddUpOverQuestions) {
   Checker::aprove_command = fake_prover("--default TIMEOUT");
   const std::vector<Rule> rules = one_rule("checker_twice");
-  EXPECT_FALSE(Checker::is_terminating(rules, {}));
-  const double first = Checker::checker_time;
-  EXPECT_FALSE(Checker::is_terminating(rules, {}));
-  const Statistics s = Statistics::now();
+  EXPECT_FALSE(is_terminating(rules, {}));
+  const double first = settings.statistics.checker_time;
+  EXPECT_FALSE(is_terminating(rules, {}));
+  const Statistics s = statistics();
   EXPECT_EQ(s.calls, 2);
   EXPECT_EQ(s.unknown, 2);
   EXPECT_GT(s.time, first);
@@ -145,11 +138,11 @@ std::string without_waits(const std::string& text) {
 TEST_F(CheckerFront, TracesTheQuestionInOrder) {
   const std::string command = fake_prover("--default MAYBE");
   Checker::aprove_command = command;
-  Prefs::debug_checker = true;
+  settings.run.debug_checker = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
-  Checker::is_terminating(one_rule("f"), {Terms::Variable{Terms::Name::intern("X"), 0}});
-  Checker::is_terminating(one_rule("f"), {Terms::Variable{Terms::Name::intern("X"), 0}});
+  is_terminating(one_rule("f"), {Terms::Variable{Terms::Name::intern("X"), 0}});
+  is_terminating(one_rule("f"), {Terms::Variable{Terms::Name::intern("X"), 0}});
   const std::string question = "(VAR X0)\n(RULES \nf(X0) -> X0)\n";
   EXPECT_EQ(without_waits(capture.text()), "Starting AProVE (" + command + ") ...\ntell: 1\n" +
                                                question + "ask: 1 UNKNOWN W\ntell: 2\n" + question +
@@ -160,7 +153,7 @@ TEST_F(CheckerFront, TracesNothingWithoutDebugChecker) {
   Checker::aprove_command = fake_prover("--default MAYBE");
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
-  Checker::is_terminating(one_rule("f"), {});
+  is_terminating(one_rule("f"), {});
   EXPECT_EQ(capture.text(), "");
 }
 
@@ -188,7 +181,7 @@ TEST_F(CheckerFront, WritesTheDeclarationAndTheRulesAsRendered) {
   const Terms::Term x = var("X", 0), y = var("Y", 3);
   const std::vector<Rule> rules = {{app("f", {x, Terms::constant("e")}), x},
                                    {app("g", {Terms::constant("a"), y}), y}};
-  EXPECT_TRUE(Checker::is_terminating(rules, {x.var(), y.var()}));
+  EXPECT_TRUE(is_terminating(rules, {x.var(), y.var()}));
   EXPECT_EQ(read_file(log), "(VAR X0 Y3)\n(RULES \nf(X0,e) -> X0\ng(a,Y3) -> Y3)\n.\n");
 }
 
@@ -197,7 +190,7 @@ TEST_F(CheckerFront, RenamesEveryRuleWhenTwoVariablesOfOneRuleReadAlike) {
   Checker::aprove_command = fake_prover("--log " + log);
   const Terms::Term x1_2 = var("X1", 2), x_12 = var("X", 12), y = var("Y", 0);
   const std::vector<Rule> rules = {{app("f", {x1_2, x_12}), x1_2}, {app("h", {y, y}), y}};
-  Checker::is_terminating(rules, {x1_2.var(), x_12.var(), y.var()});
+  is_terminating(rules, {x1_2.var(), x_12.var(), y.var()});
   EXPECT_EQ(read_file(log), "(VAR X0 X1)\n(RULES \nf(X0,X1) -> X0\nh(X0,X0) -> X0)\n.\n");
 }
 
@@ -206,7 +199,7 @@ TEST_F(CheckerFront, KeepsTheRenderingWhenAlikeVariablesBelongToDifferentRules) 
   Checker::aprove_command = fake_prover("--log " + log);
   const Terms::Term x1_2 = var("X1", 2), x_12 = var("X", 12);
   const std::vector<Rule> rules = {{app("f", {x1_2}), x1_2}, {app("g", {x_12}), x_12}};
-  Checker::is_terminating(rules, {x1_2.var(), x_12.var()});
+  is_terminating(rules, {x1_2.var(), x_12.var()});
   EXPECT_EQ(read_file(log), "(VAR X12 X12)\n(RULES \nf(X12) -> X12\ng(X12) -> X12)\n.\n");
 }
 
@@ -216,9 +209,9 @@ TEST_F(CheckerFront, AsksTpaWhenItIsSelected) {
   EXPECT_EQ(Checker::aprove_command, "tpa");
   EXPECT_EQ(Checker::checker_name(), "TPA");
   Checker::aprove_command = fake_prover("--tpa --default NO --log " + log);
-  EXPECT_FALSE(Checker::is_terminating(one_rule("checker_tpa"), {var("X", 0).var()}));
+  EXPECT_FALSE(is_terminating(one_rule("checker_tpa"), {var("X", 0).var()}));
   EXPECT_EQ(read_file(log), "(VAR X0)\n(RULES \nchecker_tpa(X0) -> X0)\n\n");
-  EXPECT_EQ(Checker::checker_no, 1);
+  EXPECT_EQ(settings.statistics.checker_no, 1);
   EXPECT_FALSE(Tpa::tpa_process.has_value());
 }
 
@@ -247,23 +240,23 @@ TEST_F(CheckerFront, SelectingAClientSetsItsNameAndItsDefaultCommand) {
 TEST_F(CheckerFront, AFailureWhileTellingCountsTheQuestionOnlyAndRegistersNothing) {
   const std::string command = misbehaving("--mode exit-before-reading");
   Checker::aprove_command = command;
-  FakeProvers::wait_until_exited(Checker::get_handle(command).pid);
+  FakeProvers::wait_until_exited(Checker::get_handle(command, false).pid);
   const std::vector<Rule> rules = one_rule("checker_broken");
-  Statistics expected = Statistics::now();
+  Statistics expected = statistics();
   expected.calls += 1;
-  EXPECT_THROW(Checker::is_terminating(rules, {}), Korvath::Failure);
-  EXPECT_EQ(Statistics::now(), expected);
+  EXPECT_THROW(is_terminating(rules, {}), Korvath::Failure);
+  EXPECT_EQ(statistics(), expected);
   EXPECT_FALSE(Learning::recall_nonterminating_trs(rules));
   EXPECT_FALSE(Learning::recall_terminating_trs(rules));
 }
 
 TEST_F(CheckerFront, ShutdownStopsTheProversOfBothClients) {
   Checker::aprove_command = fake_prover("");
-  Checker::is_terminating(one_rule("f"), {});
+  is_terminating(one_rule("f"), {});
   const pid_t aprove = Aprove::aprove_process->handle.pid;
   Checker::use_tpa();
   Checker::aprove_command = misbehaving("--tpa --mode garbage");
-  EXPECT_THROW(Checker::is_terminating(one_rule("f"), {}), Korvath::Failure);
+  EXPECT_THROW(is_terminating(one_rule("f"), {}), Korvath::Failure);
   const pid_t tpa = Tpa::tpa_process->pid;
   Checker::shutdown();
   EXPECT_TRUE(FakeProvers::reaped(aprove));

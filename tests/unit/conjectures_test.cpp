@@ -30,7 +30,7 @@ class ConjecturesTest : public testing::Test {
 
   static std::string decide(const std::vector<Terms::Rule>& rs, const Conjecture& c) {
     testing::internal::CaptureStderr();
-    Conjectures::decide_conjecture(rs, c);
+    Conjectures::decide_conjecture(rs, c, false);
     return testing::internal::GetCapturedStderr();
   }
 
@@ -38,7 +38,7 @@ class ConjecturesTest : public testing::Test {
   static std::string semidecide(const std::vector<Terms::Rule>& rs,
                                 const std::vector<Conjecture>& cs, std::vector<Conjecture>& open) {
     testing::internal::CaptureStderr();
-    open = Conjectures::semidecide_conjectures(rs, cs);
+    open = Conjectures::semidecide_conjectures(rs, cs, false);
     return testing::internal::GetCapturedStderr();
   }
 };

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 #include "completion/huet.hpp"
 #include "terms/cp.hpp"
 #include "terms/rewriting.hpp"
+#include "tests/unit/search_run.hpp"
 #include "tests/unit/term_text.hpp"
 
 namespace {
@@ -30,7 +30,7 @@ using TermText::term;
 
 // The cost computed without the caches: the non-trivial pairs, the equations, the constraints.
 double reference_cost(const Huet::Problem& p) {
-  long n = Huet::size_of_trs(Huet::find_all_nontrivial_critical_pairs(p)) +
+  long n = Huet::size_of_trs(Huet::find_all_nontrivial_critical_pairs(p, false)) +
            Huet::size_of_trs(Huet::strip_flags(p.equations)) + Huet::size_of_trs(p.constraints);
   return static_cast<double>(n);
 }
@@ -70,15 +70,17 @@ std::vector<CostCase> cost_cases() {
 }
 
 TEST(CostCache, CostEqualsTheUncachedComputation) {
+  TestSupport::SearchRun run;
   for (const CostCase& c : cost_cases()) {
     Huet::Problem p = node(c.unmarked, c.marked, c.constraints);
-    EXPECT_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), reference_cost(p)) << c.name;
+    EXPECT_EQ(Huet::problem_cost(run.search, p, Huet::BranchInfo{}), reference_cost(p)) << c.name;
     // Asked again (answered from the caches now).
-    EXPECT_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), reference_cost(p)) << c.name;
+    EXPECT_EQ(Huet::problem_cost(run.search, p, Huet::BranchInfo{}), reference_cost(p)) << c.name;
   }
 }
 
 TEST(CostCache, ChangedConstraintsAreNotAnsweredFromAnotherList) {
+  TestSupport::SearchRun run;
   const std::vector<Rule> unmarked = rules({"h(X0) -> a", "g(X0) -> h(X0)"});
   const std::vector<std::vector<Rule>> lists = {rules({"a -> b", "h(X0) -> c"}),
                                                 rules({"h(X0) -> c", "a -> b"}),
@@ -88,21 +90,21 @@ TEST(CostCache, ChangedConstraintsAreNotAnsweredFromAnotherList) {
   for (int round = 0; round < 2; ++round)
     for (const std::vector<Rule>& constraints : lists) {
       Huet::Problem p = node(unmarked, {}, constraints);
-      EXPECT_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), reference_cost(p))
+      EXPECT_EQ(Huet::problem_cost(run.search, p, Huet::BranchInfo{}), reference_cost(p))
           << "round " << round << ", " << constraints.size() << " constraints";
     }
 }
 
 TEST(CostCache, TracedNormalizationStillShowsEveryPair) {
+  TestSupport::SearchRun run;
   Huet::Problem p = node(rules({"f(f(X0,Y0),Z0) -> f(X0,f(Y0,Z0))"}), {}, {});
-  double untraced = Huet::problem_cost(p, Huet::BranchInfo{});
+  double untraced = Huet::problem_cost(run.search, p, Huet::BranchInfo{});
   Debug::Level saved = Debug::verbosity;
   Debug::verbosity = Debug::Level::trace;
-  Prefs::debug_rewriting = true;
+  run.settings.debug_rewriting = true;
   testing::internal::CaptureStderr();
-  double traced = Huet::problem_cost(p, Huet::BranchInfo{});
+  double traced = Huet::problem_cost(run.search, p, Huet::BranchInfo{});
   std::string err = testing::internal::GetCapturedStderr();
-  Prefs::debug_rewriting = false;
   Debug::verbosity = saved;
   EXPECT_EQ(traced, untraced);
   // Both sides of each pair, each traced with its three lines; the rule overlaps itself twice.

@@ -122,14 +122,12 @@ inline void wait_until_exited(pid_t pid) {
   waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
 }
 
-// Restores the settings a test changes and stops every prover it left running.
+// A run's settings, statistics and session for a test to change; restores the process-wide
+// settings a test changes and stops every prover it left running.
 class Settings {
  public:
   Settings()
       : verbosity_(Debug::verbosity),
-        debug_checker_(Prefs::debug_checker),
-        debug_learning_(Prefs::debug_learning),
-        trust_input_(Prefs::trust_input),
         checker_(Checker::current_checker),
         command_(Checker::aprove_command) {
     // As in the program: a prover that stops reading makes writes fail with EPIPE.
@@ -139,18 +137,19 @@ class Settings {
     Aprove::shutdown();
     Tpa::shutdown();
     Debug::verbosity = verbosity_;
-    Prefs::debug_checker = debug_checker_;
-    Prefs::debug_learning = debug_learning_;
-    Prefs::trust_input = trust_input_;
     Checker::current_checker = checker_;
     Checker::aprove_command = command_;
   }
 
+  Settings(const Settings&) = delete;
+  Settings& operator=(const Settings&) = delete;
+
+  Prefs::Settings run;  // the run's settings
+  Checker::Statistics statistics;
+  Checker::Session session{run, statistics};
+
  private:
   Debug::Level verbosity_;
-  bool debug_checker_;
-  bool debug_learning_;
-  bool trust_input_;
   Checker::Kind checker_;
   std::string command_;
 };

@@ -43,7 +43,7 @@ TEST(FallbackTest, OnlyExecutableFilesOnThePathCount) {
 }
 
 TEST(FallbackTest, AGivenCommandIsKept) {
-  EXPECT_EQ(Fallback::resolve("/some/prover --flag"), "/some/prover --flag");
+  EXPECT_EQ(Fallback::resolve("/some/prover --flag", false), "/some/prover --flag");
 }
 
 }  // namespace

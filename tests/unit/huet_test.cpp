@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 #include "io/print.hpp"
+#include "search_run.hpp"
 #include "term_text.hpp"
 
 namespace {
@@ -66,15 +66,13 @@ Huet::Problem node(Equations equations, const Rules& unmarked, Rules marked = {}
                        std::move(constraints)};
 }
 
-// Restores the settings and the queue a test changes.
+// A search of its own for each test; restores the verbosity a test changes.
 class HuetTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Debug::verbosity = Debug::Level::info;
-    Prefs::detect_divergence = false;
-    Prefs::max_exp_threshold = 10;
-    Huet::open_problems.clear();
-  }
+  void TearDown() override { Debug::verbosity = Debug::Level::info; }
+
+  TestSupport::SearchRun run;
+  Huet::Search& search = run.search;
 };
 
 TEST_F(HuetTest, StringOfId) {
@@ -144,43 +142,44 @@ TEST_F(HuetTest, MaxExpMeasure) {
 TEST_F(HuetTest, CostOfStaleNode) {
   Huet::Problem p = node(flagged({{"f(X0) = g(X0)", false}, {"a = b", true}}),
                          rules({"f(f(X0)) -> g(X0)"}), {}, rules({"c -> d"}));
-  EXPECT_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), 1073741823.0);
+  EXPECT_EQ(Huet::problem_cost(search, p, Huet::BranchInfo{}), 1073741823.0);
 }
 
 TEST_F(HuetTest, CostCountsNontrivialPairsEquationsAndConstraints) {
   // No rules: the equations and the constraints alone.
   EXPECT_EQ(Huet::problem_cost(
+                search,
                 node(flagged({{"f(X0) = g(X0)", false}}), {}, rules({"a -> b"}), rules({"c -> d"})),
                 Huet::BranchInfo{}),
             4.0 + 2.0);
   // f(f(X0)) -> g(X0) overlaps itself at the root (trivial) and below it, giving
   // g(f(X0)) = f(g(X0)) (size 6); each of the three overlap computations finds it once.
   Huet::Problem p = node({}, rules({"f(f(X0)) -> g(X0)"}), {}, rules({"f(f(X0)) -> g(X0)"}));
-  EXPECT_EQ(Huet::find_all_nontrivial_critical_pairs(p).size(), 3u);
-  EXPECT_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), 3 * 6.0 + 5.0);
+  EXPECT_EQ(Huet::find_all_nontrivial_critical_pairs(p, false).size(), 3u);
+  EXPECT_EQ(Huet::problem_cost(search, p, Huet::BranchInfo{}), 3 * 6.0 + 5.0);
   // A constraint that joins the pair makes it trivial.
   Huet::Problem joined =
       node({}, rules({"f(f(X0)) -> g(X0)"}), {}, rules({"g(f(X0)) -> f(g(X0))"}));
-  EXPECT_EQ(Huet::problem_cost(joined, Huet::BranchInfo{}), 6.0);
+  EXPECT_EQ(Huet::problem_cost(search, joined, Huet::BranchInfo{}), 6.0);
 }
 
 TEST_F(HuetTest, DivergenceFactor) {
   // The marked rule nests f three deep; without penalty the cost is the equation's size, 2
   // (marked rules count only through critical pairs, and there are no unmarked ones).
   Huet::Problem p = node(flagged({{"a = b", false}}), {}, rules({"f(f(f(X0))) -> a"}));
-  Prefs::detect_divergence = true;
+  run.settings.detect_divergence = true;
   const struct {
     long threshold;
     double cost;
   } cases[] = {{4, 2.0}, {3, 2.0 * 1.2}, {1, 2.0 * 1.6}, {0, 2.0 * 1.8}};
   for (const auto& c : cases) {
-    Prefs::max_exp_threshold = c.threshold;
-    EXPECT_DOUBLE_EQ(Huet::problem_cost(p, Huet::BranchInfo{}), c.cost) << c.threshold;
+    search.max_exp_threshold = c.threshold;
+    EXPECT_DOUBLE_EQ(Huet::problem_cost(search, p, Huet::BranchInfo{}), c.cost) << c.threshold;
   }
-  Prefs::max_exp_threshold = 1;
+  search.max_exp_threshold = 1;
   Debug::verbosity = Debug::Level::trace;
   testing::internal::CaptureStderr();
-  Huet::problem_cost(p, Huet::BranchInfo{{0, 1}, 1, 0.0, 0.0});
+  Huet::problem_cost(search, p, Huet::BranchInfo{{0, 1}, 1, 0.0, 0.0});
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[01]: multiplying cost by 1.6\n");
 }
 
@@ -195,21 +194,20 @@ TEST_F(HuetTest, QueueOrder) {
 
 TEST_F(HuetTest, CheckpointAndBacktrackLines) {
   Debug::verbosity = Debug::Level::debug;
-  Huet::open_problems.clear();
   Huet::BranchInfo info{{1}, 3, 0.5, 0.25};
   testing::internal::CaptureStderr();
-  Huet::checkpoint(info, node(flagged({{"a = b", false}}), {}, {}, rules({"c -> d"})));
-  Huet::checkpoint(info, node(flagged({{"a = b", true}}), {}));
+  Huet::checkpoint(search, info, node(flagged({{"a = b", false}}), {}, {}, rules({"c -> d"})));
+  Huet::checkpoint(search, info, node(flagged({{"a = b", true}}), {}));
   std::string lines = testing::internal::GetCapturedStderr();
-  std::string num = std::to_string(Huet::num_splits);
+  std::string num = std::to_string(run.statistics.num_splits);
   EXPECT_EQ(lines, "[1]: Checkpoint (size=2, time=0.5, max=0.25, num=" + num +
                        ", cost=4, pending=1, min=0)\n"
                        "[1]: Checkpoint (size=2, time=0.5, max=0.25, num=" +
                        num + ", cost=1.07374e+09, pending=1, min=4)\n");
-  EXPECT_EQ(Huet::open_problems.count(), 2);
-  EXPECT_EQ(Huet::open_problems.peek().cost, 4.0);
+  EXPECT_EQ(search.open_problems.count(), 2);
+  EXPECT_EQ(search.open_problems.peek().cost, 4.0);
   testing::internal::CaptureStderr();
-  EXPECT_THROW(Huet::backtrack({0, 0}), Huet::FAIL);
+  EXPECT_THROW(Huet::backtrack(search, {0, 0}), Huet::FAIL);
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[00]: Backtrack (orientations=", 0), 0u);
 }
 
@@ -260,7 +258,8 @@ TEST_F(HuetTest, SimplifyResultOrders) {
   auto unmarked = heap_of(rules({"f(a) -> c", "g(X0) -> h(a)", "k(a) -> d", "t(X0) -> a"}));
   Rules marked = rules({"p(a) -> e", "m(X0) -> n(a)", "s(a,a) -> e", "r(X0) -> a"});
   Equations pending = flagged({{"u = v", true}, {"w = z", false}});
-  auto [equations, new_marked] = Huet::simplify(term("a"), term("b"), pending, *unmarked, marked);
+  auto [equations, new_marked] =
+      Huet::simplify(term("a"), term("b"), pending, *unmarked, marked, false);
   EXPECT_EQ(texts(equations), (std::vector<std::string>{"+ s(b,b) = e", "+ p(b) = e", "+ k(b) = d",
                                                         "+ f(b) = c", "+ w = z", "+ u = v"}));
   EXPECT_EQ(texts(new_marked), (std::vector<std::string>{"r(X0) -> b", "m(X0) -> n(b)"}));
@@ -278,11 +277,11 @@ TEST_F(HuetTest, SimplifyComposesWithTheOldRules) {
   // c(X0) -> d(X0) (old, unmarked) applies.
   auto unmarked = heap_of(rules({"c(X0) -> d(X0)"}));
   auto [equations, marked] =
-      Huet::simplify(term("a"), term("b"), {}, *unmarked, rules({"g(X0) -> c(a)"}));
+      Huet::simplify(term("a"), term("b"), {}, *unmarked, rules({"g(X0) -> c(a)"}), false);
   EXPECT_TRUE(equations.empty());
   EXPECT_EQ(texts(marked), (std::vector<std::string>{"g(X0) -> d(b)"}));
   auto [none, nothing] =
-      Huet::simplify(term("a"), term("b"), flagged({{"x = y", true}}), *heap_of({}), {});
+      Huet::simplify(term("a"), term("b"), flagged({{"x = y", true}}), *heap_of({}), {}, false);
   EXPECT_EQ(texts(none), (std::vector<std::string>{"+ x = y"}));
   EXPECT_TRUE(nothing.empty());
 }
@@ -327,9 +326,9 @@ TEST_F(HuetTest, ShowStatusListing) {
       node(flagged({{"a = b", true}, {"c = d", false}}),
            rules({"f(a) -> c", "g(X0) -> h(a)", "k(a) -> d"}), rules({"m -> n", "p -> q"}));
   testing::internal::CaptureStderr();
-  Huet::show_status(p, Huet::BranchInfo{{0}, 1, 0, 0}, Debug::Level::debug);
-  Huet::show_status(p, Huet::BranchInfo{}, Debug::Level::trace);
-  Huet::show_status(node({}, {}), Huet::BranchInfo{}, Debug::Level::debug);
+  Huet::show_status(search, p, Huet::BranchInfo{{0}, 1, 0, 0}, Debug::Level::debug);
+  Huet::show_status(search, p, Huet::BranchInfo{}, Debug::Level::trace);
+  Huet::show_status(search, node({}, {}), Huet::BranchInfo{}, Debug::Level::debug);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[0]: State (size=18, cost=1.07374e+09)\n"
             "+ c = d\n"

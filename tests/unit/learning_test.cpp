@@ -26,9 +26,11 @@ Rule c_to_d(const char* name, long suffix) {
 class LearningCache : public ::testing::Test {
  protected:
   void trace_learning() {
-    Prefs::debug_learning = true;
+    trace = true;
     Debug::verbosity = Debug::Level::trace;
   }
+
+  bool trace = false;  // --debug-learning
 
   FakeProvers::Settings settings;
   FakeProvers::EmptyCache cache;
@@ -36,7 +38,7 @@ class LearningCache : public ::testing::Test {
 
 TEST_F(LearningCache, ASubsetOfATerminatingSetIsRecalledUnderAnyNamesAndOrder) {
   const Rule ab = ground("a", "b");
-  Learning::register_terminating_trs({ab, c_to_d("X", 0)});
+  Learning::register_terminating_trs({ab, c_to_d("X", 0)}, trace);
   const struct {
     std::vector<Rule> rules;
     bool known;
@@ -48,23 +50,23 @@ TEST_F(LearningCache, ASubsetOfATerminatingSetIsRecalledUnderAnyNamesAndOrder) {
       {{ab, ground("e", "f")}, false},
       {{{app("c", {var("X", 0)}), app("d", {constant("a")})}}, false},  // an instance is not equal
   };
-  for (const auto& c : cases) EXPECT_EQ(Learning::recall_terminating_trs(c.rules), c.known);
-  EXPECT_FALSE(Learning::recall_nonterminating_trs({ab}));
+  for (const auto& c : cases) EXPECT_EQ(Learning::recall_terminating_trs(c.rules, trace), c.known);
+  EXPECT_FALSE(Learning::recall_nonterminating_trs({ab}, trace));
 }
 
 TEST_F(LearningCache, ASupersetOfANonTerminatingSetIsRecalled) {
-  Learning::register_nonterminating_trs({c_to_d("X", 0)});
-  EXPECT_TRUE(Learning::recall_nonterminating_trs({c_to_d("W", 4)}));
-  EXPECT_TRUE(Learning::recall_nonterminating_trs({ground("a", "b"), c_to_d("Y", 0)}));
-  EXPECT_FALSE(Learning::recall_nonterminating_trs({ground("a", "b")}));
-  EXPECT_FALSE(Learning::recall_terminating_trs({c_to_d("X", 0)}));
+  Learning::register_nonterminating_trs({c_to_d("X", 0)}, trace);
+  EXPECT_TRUE(Learning::recall_nonterminating_trs({c_to_d("W", 4)}, trace));
+  EXPECT_TRUE(Learning::recall_nonterminating_trs({ground("a", "b"), c_to_d("Y", 0)}, trace));
+  EXPECT_FALSE(Learning::recall_nonterminating_trs({ground("a", "b")}, trace));
+  EXPECT_FALSE(Learning::recall_terminating_trs({c_to_d("X", 0)}, trace));
 }
 
 TEST_F(LearningCache, RecallsOnEmptyStoresAreFalseAndSilent) {
   trace_learning();
   FakeProvers::StderrCapture capture;
-  EXPECT_FALSE(Learning::recall_terminating_trs({ground("a", "b")}));
-  EXPECT_FALSE(Learning::recall_nonterminating_trs({ground("a", "b")}));
+  EXPECT_FALSE(Learning::recall_terminating_trs({ground("a", "b")}, trace));
+  EXPECT_FALSE(Learning::recall_nonterminating_trs({ground("a", "b")}, trace));
   EXPECT_EQ(capture.text(), "");
 }
 
@@ -72,8 +74,9 @@ TEST_F(LearningCache, RegistrationListsTheCanonicalRulesInListOrder) {
   trace_learning();
   FakeProvers::StderrCapture capture;
   const Terms::Term y = var("Y", 0), z = var("Z", 5);
-  Learning::register_terminating_trs({{app("f", {y, z}), y}, ground("a", "b")});
-  Learning::register_nonterminating_trs({ground("b", "a"), {app("g", {z}), app("h", {z, y})}});
+  Learning::register_terminating_trs({{app("f", {y, z}), y}, ground("a", "b")}, trace);
+  Learning::register_nonterminating_trs({ground("b", "a"), {app("g", {z}), app("h", {z, y})}},
+                                        trace);
   EXPECT_EQ(capture.text(),
             "[ Registering terminating TRS: f(X0,X1) -> X0\na -> b\n"
             " term subsumed=0, card=1 ]\n"
@@ -83,47 +86,47 @@ TEST_F(LearningCache, RegistrationListsTheCanonicalRulesInListOrder) {
 
 TEST_F(LearningCache, RegistrationsAndRecallsAreSilentWithoutDebugLearning) {
   Debug::verbosity = Debug::Level::trace;
-  Prefs::debug_learning = false;
+  trace = false;
   FakeProvers::StderrCapture capture;
-  Learning::register_terminating_trs({ground("a", "b")});
-  EXPECT_TRUE(Learning::recall_terminating_trs({ground("a", "b")}));
+  Learning::register_terminating_trs({ground("a", "b")}, trace);
+  EXPECT_TRUE(Learning::recall_terminating_trs({ground("a", "b")}, trace));
   EXPECT_EQ(capture.text(), "");
 }
 
 TEST_F(LearningCache, RecallsAreTraced) {
-  Learning::register_terminating_trs({ground("a", "b")});
-  Learning::register_nonterminating_trs({ground("b", "a")});
+  Learning::register_terminating_trs({ground("a", "b")}, trace);
+  Learning::register_nonterminating_trs({ground("b", "a")}, trace);
   trace_learning();
   FakeProvers::StderrCapture capture;
-  EXPECT_TRUE(Learning::recall_terminating_trs({ground("a", "b")}));
-  EXPECT_TRUE(Learning::recall_nonterminating_trs({ground("b", "a"), ground("c", "d")}));
+  EXPECT_TRUE(Learning::recall_terminating_trs({ground("a", "b")}, trace));
+  EXPECT_TRUE(Learning::recall_nonterminating_trs({ground("b", "a"), ground("c", "d")}, trace));
   EXPECT_EQ(capture.text(), "Recall: terminating\nRecall: nonterminating\n");
 }
 
 TEST_F(LearningCache, RegisteringTheSameTerminatingListTwiceKeepsOneKey) {
-  Learning::register_terminating_trs({ground("e", "f")});
-  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")});
+  Learning::register_terminating_trs({ground("e", "f")}, trace);
+  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")}, trace);
   trace_learning();
   FakeProvers::StderrCapture capture;
-  Learning::register_terminating_trs({ground("c", "d"), ground("a", "b")});
+  Learning::register_terminating_trs({ground("c", "d"), ground("a", "b")}, trace);
   EXPECT_EQ(capture.text(),
             "[ Registering terminating TRS: c -> d\na -> b\n term subsumed=1, card=2 ]\n");
   EXPECT_EQ(Learning::terminating_store.size(), 2u);
 }
 
 TEST_F(LearningCache, ATerminatingKeyInsideAStoredOneIsStillAdded) {
-  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")});
-  Learning::register_terminating_trs({ground("a", "b")});
+  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")}, trace);
+  Learning::register_terminating_trs({ground("a", "b")}, trace);
   EXPECT_EQ(Learning::terminating_store.size(), 2u);
 }
 
 TEST_F(LearningCache, ATerminatingKeyReplacesTheStoredKeysItContains) {
-  Learning::register_terminating_trs({ground("a", "b")});
-  Learning::register_terminating_trs({ground("c", "d")});
-  Learning::register_terminating_trs({ground("e", "f")});
+  Learning::register_terminating_trs({ground("a", "b")}, trace);
+  Learning::register_terminating_trs({ground("c", "d")}, trace);
+  Learning::register_terminating_trs({ground("e", "f")}, trace);
   trace_learning();
   FakeProvers::StderrCapture capture;
-  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")});
+  Learning::register_terminating_trs({ground("a", "b"), ground("c", "d")}, trace);
   EXPECT_EQ(capture.text(),
             "[ Registering terminating TRS: a -> b\nc -> d\n term subsumed=2, card=2 ]\n");
   EXPECT_EQ(Learning::terminating_store.keys(),
@@ -132,16 +135,16 @@ TEST_F(LearningCache, ATerminatingKeyReplacesTheStoredKeysItContains) {
 }
 
 TEST_F(LearningCache, ANonTerminatingKeyReplacesTheStoredKeysContainingIt) {
-  Learning::register_nonterminating_trs({ground("a", "b"), ground("c", "d")});
-  Learning::register_nonterminating_trs({ground("a", "b"), ground("e", "f")});
-  Learning::register_nonterminating_trs({ground("x", "y")});
+  Learning::register_nonterminating_trs({ground("a", "b"), ground("c", "d")}, trace);
+  Learning::register_nonterminating_trs({ground("a", "b"), ground("e", "f")}, trace);
+  Learning::register_nonterminating_trs({ground("x", "y")}, trace);
   trace_learning();
   FakeProvers::StderrCapture capture;
-  Learning::register_nonterminating_trs({ground("a", "b")});
+  Learning::register_nonterminating_trs({ground("a", "b")}, trace);
   EXPECT_EQ(capture.text(),
             "[ Registering nonterminating TRS: a -> b\n nonterm subsumed=2, card=2 ]\n");
   // A superset of a stored non-terminating key is still added.
-  Learning::register_nonterminating_trs({ground("a", "b"), ground("g", "h")});
+  Learning::register_nonterminating_trs({ground("a", "b"), ground("g", "h")}, trace);
   EXPECT_EQ(Learning::nonterminating_store.size(), 3u);
 }
 

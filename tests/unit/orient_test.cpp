@@ -51,9 +51,9 @@ class Orienting : public ::testing::Test {
   // orient_all, also checking that it raises orientations by 2.
   Orient::OrientationResult orient(const Term& l, const Term& r,
                                    const std::vector<Rule>& rules = {}) {
-    const long before = Checker::orientations;
-    Orient::OrientationResult result = Orient::orient_all({l, r}, rules);
-    EXPECT_EQ(Checker::orientations, before + 2);
+    const long before = settings.statistics.orientations;
+    Orient::OrientationResult result = Orient::orient_all({l, r}, rules, settings.session);
+    EXPECT_EQ(settings.statistics.orientations, before + 2);
     return result;
   }
 
@@ -67,25 +67,25 @@ bool finite(double seconds) {
 }
 
 TEST_F(Orienting, EqualSidesGiveNeitherWithoutAQuestion) {
-  const long calls = Checker::checker_calls;
+  const long calls = settings.statistics.checker_calls;
   const Orient::OrientationResult result = orient(f("f", {x()}), f("f", {x()}));
   EXPECT_EQ(result.orientation, Orientation::NEITHER);
   EXPECT_EQ(result.lr_seconds, kUntested);
   EXPECT_EQ(result.rl_seconds, kUntested);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{f("f", {y()}), f("f", {y()})}}));
   EXPECT_EQ(Learning::nonterminating_store.size(), 1u);
 }
 
 TEST_F(Orienting, TwoVariablesGiveNeitherAndRegisterBothDirections) {
-  const long calls = Checker::checker_calls;
+  const long calls = settings.statistics.checker_calls;
   EXPECT_EQ(orient(x(), y()).orientation, Orientation::NEITHER);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{y(), x()}}));
   // Each side of a permutative equation is an instance of the other.
   const Term gxy = f("g", {x(), y()}), gyx = f("g", {y(), x()});
   EXPECT_EQ(orient(gxy, gyx).orientation, Orientation::NEITHER);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{gyx, gxy}}));
 }
 
@@ -131,12 +131,12 @@ TEST_F(Orienting, VariableInclusionDecidesTheOpenDirection) {
   EXPECT_EQ(orient(fxy, gx).orientation, Orientation::LR);
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{gx, fxy}}));
   EXPECT_EQ(orient(gx, fxy).orientation, Orientation::RL);
-  const long calls = Checker::checker_calls;
+  const long calls = settings.statistics.checker_calls;
   const Term hx = f("h", {x()}), ky = f("k", {y()});
   const Orient::OrientationResult neither = orient(hx, ky);
   EXPECT_EQ(neither.orientation, Orientation::NEITHER);
   EXPECT_EQ(neither.lr_seconds, kUntested);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{hx, ky}}));
   EXPECT_TRUE(Learning::recall_nonterminating_trs({{ky, hx}}));
 }
@@ -178,20 +178,20 @@ TEST_F(Orienting, AListKnownToTerminateIsNotAskedAgain) {
   use_prover("", "YES");
   const Term l = f("p", {x()}), r = f("q", {x()});
   Learning::register_terminating_trs({{l, r}, {r, l}});  // both one-rule lists are subsets
-  const long calls = Checker::checker_calls;
-  Prefs::debug_learning = true;
+  const long calls = settings.statistics.checker_calls;
+  settings.run.debug_learning = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
   EXPECT_EQ(orient(l, r).orientation, Orientation::BOTH);
   // No registration after a BOTH test.
   EXPECT_EQ(capture.text(), "Recall: terminating\nRecall: terminating\n");
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
 }
 
 TEST_F(Orienting, TheOnlyOpenDirectionIsRegisteredAsTerminatingEvenFromTheCache) {
   const Term l = f("f", {x()});
   Learning::register_terminating_trs({{l, x()}});
-  Prefs::debug_learning = true;
+  settings.run.debug_learning = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
   EXPECT_EQ(orient(l, x()).orientation, Orientation::LR);
@@ -205,17 +205,17 @@ TEST_F(Orienting, TheNonTerminatingCacheIsConsultedFirst) {
   const Term l = f("f", {x()});
   Learning::register_terminating_trs({{l, x()}});
   Learning::register_nonterminating_trs({{l, x()}});
-  const long calls = Checker::checker_calls;
+  const long calls = settings.statistics.checker_calls;
   EXPECT_EQ(orient(l, x()).orientation, Orientation::NEITHER);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
 }
 
 TEST_F(Orienting, ARuleKnownNotToTerminateClosesEveryListContainingIt) {
   const Rule loop = {f("loop", {x()}), f("loop", {f("s", {x()})})};
   Learning::register_nonterminating_trs({loop});
-  const long calls = Checker::checker_calls;
+  const long calls = settings.statistics.checker_calls;
   EXPECT_EQ(orient(f("p", {x()}), f("q", {x()}), {loop}).orientation, Orientation::NEITHER);
-  EXPECT_EQ(Checker::checker_calls, calls);
+  EXPECT_EQ(settings.statistics.checker_calls, calls);
 }
 
 TEST_F(Orienting, APassFromTheProverRegistersTheList) {
@@ -240,10 +240,11 @@ TEST_F(Orienting, ProverFailuresPassThroughAndEarlierRegistrationsStay) {
 // ---- the axiom table -------------------------------------------------------------------------
 
 TEST(AxiomTable, AnExchangedAxiomIsRejected) {
-  Orient::add_axiom({f("ax_f", {x()}), f("ax_g", {x()})});
-  Orient::add_axiom({f("ax_f", {y()}), f("ax_g", {y()})});  // the same axiom again is fine
+  Checker::AxiomTable table;
+  Orient::add_axiom(table, {f("ax_f", {x()}), f("ax_g", {x()})});
+  Orient::add_axiom(table, {f("ax_f", {y()}), f("ax_g", {y()})});  // the same axiom again is fine
   try {
-    Orient::add_axiom({f("ax_g", {y()}), f("ax_f", {y()})});
+    Orient::add_axiom(table, {f("ax_g", {y()}), f("ax_f", {y()})});
     FAIL() << "no failure";
   } catch (const Korvath::Failure& e) {
     EXPECT_EQ(e.message(), "Axiom already oriented");
@@ -251,14 +252,16 @@ TEST(AxiomTable, AnExchangedAxiomIsRejected) {
 }
 
 TEST(AxiomTable, TheExchangedPairIsNotCanonicalisedAgain) {
+  Checker::AxiomTable table;
   // h(x,y) = k(y,x) is recorded as h(X1,X0) -> k(X0,X1); the exchanged axiom k(y,x) = h(x,y)
   // canonicalises to k(X1,X0) -> h(X0,X1), whose exchange is not in the table.
-  Orient::add_axiom({f("ax_h", {x(), y()}), f("ax_k", {y(), x()})});
-  EXPECT_NO_THROW(Orient::add_axiom({f("ax_k", {y(), x()}), f("ax_h", {x(), y()})}));
+  Orient::add_axiom(table, {f("ax_h", {x(), y()}), f("ax_k", {y(), x()})});
+  EXPECT_NO_THROW(Orient::add_axiom(table, {f("ax_k", {y(), x()}), f("ax_h", {x(), y()})}));
 }
 
 TEST(AxiomTable, TheFilterKeepsAnAxiomFromBeingTurnedAround) {
-  Orient::add_axiom({f("fl_a", {x()}), f("fl_b", {x()})});
+  Checker::AxiomTable table;
+  Orient::add_axiom(table, {f("fl_a", {x()}), f("fl_b", {x()})});
   const Terms::Equation as_written = {f("fl_a", {y()}), f("fl_b", {y()})};
   const Terms::Equation reversed = {as_written.rhs, as_written.lhs};
   const Terms::Equation other = {f("fl_c", {y()}), f("fl_d", {y()})};
@@ -277,16 +280,16 @@ TEST(AxiomTable, TheFilterKeepsAnAxiomFromBeingTurnedAround) {
       {other, Orientation::NEITHER, Orientation::NEITHER},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Orient::axiom_filter(c.e, c.candidate), c.result)
+    EXPECT_EQ(Orient::axiom_filter(table, c.e, c.candidate), c.result)
         << static_cast<int>(c.candidate) << " " << static_cast<int>(c.result);
 }
 
 TEST_F(Orienting, TrustedAxiomsKeepTheirDirection) {
   use_prover("", "YES");
-  Orient::add_axiom({f("tr_a", {x()}), f("tr_b", {x()})});
+  Orient::add_axiom(settings.session.trusted_axioms, {f("tr_a", {x()}), f("tr_b", {x()})});
   const Term a = f("tr_a", {y()}), b = f("tr_b", {y()});
   EXPECT_EQ(orient(a, b).orientation, Orientation::BOTH);  // trust_input off
-  Prefs::trust_input = true;
+  settings.run.trust_input = true;
   EXPECT_EQ(orient(a, b).orientation, Orientation::LR);
   const Orient::OrientationResult reversed = orient(b, a);
   EXPECT_EQ(reversed.orientation, Orientation::RL);

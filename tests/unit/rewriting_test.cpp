@@ -6,7 +6,6 @@
 #include <random>
 
 #include "base/debug.hpp"
-#include "base/prefs.hpp"
 #include "completion/traced_rewriting.hpp"
 #include "tests/unit/term_text.hpp"
 
@@ -131,16 +130,13 @@ TEST(NormTest, DeepTermsAndLongSequences) {
 
 class TraceTest : public testing::Test {
  protected:
-  void TearDown() override {
-    Prefs::debug_rewriting = false;
-    Debug::verbosity = Debug::Level::info;
-  }
+  void TearDown() override { Debug::verbosity = Debug::Level::info; }
 
   static std::string normalize_output(bool debug_rewriting, Debug::Level verbosity) {
-    Prefs::debug_rewriting = debug_rewriting;
     Debug::verbosity = verbosity;
     testing::internal::CaptureStderr();
-    Terms::Term n = Rewriting::normalize(rules({"f(X0) -> X0", "a -> b"}), term("f(a)"));
+    Terms::Term n =
+        Rewriting::normalize(rules({"f(X0) -> X0", "a -> b"}), term("f(a)"), debug_rewriting);
     std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(show(n), "b");
     return out;

@@ -19,10 +19,10 @@ using Status::CheckerStatus;
 class TpaClient : public ::testing::Test {
  protected:
   CheckerStatus ask_once(const std::string& command) {
-    Process::ProverHandle& handle = Tpa::get_handle(command);
-    Process::tell(handle, "(VAR X0)");
-    Process::tell(handle, "(RULES \nf(X0) -> X0)");
-    return Tpa::ask(handle);
+    Process::ProverHandle& handle = Tpa::get_handle(command, trace);
+    Process::tell(handle, "(VAR X0)", trace);
+    Process::tell(handle, "(RULES \nf(X0) -> X0)", trace);
+    return Tpa::ask(handle, summary);
   }
 
   std::string failure_of(const std::string& command) {
@@ -35,6 +35,8 @@ class TpaClient : public ::testing::Test {
   }
 
   FakeProvers::Settings settings;
+  bool trace = false;   // --debug-checker
+  std::string summary;  // the second line of the latest answer
   const TestSupport::ScratchDirectory dir{"fake_provers"};
 };
 
@@ -47,16 +49,16 @@ TEST_F(TpaClient, SendsTheQuestionThenAnEmptyLineAndTheEndOfInput) {
 TEST_F(TpaClient, EveryQuestionStartsAndEndsItsOwnProcess) {
   const std::string starts = dir.file("starts");
   const std::string command = fake_prover("--tpa --starts " + starts);
-  Prefs::debug_checker = true;
+  trace = true;
   Debug::verbosity = Debug::Level::trace;
   FakeProvers::StderrCapture capture;
   std::vector<pid_t> shells;
   for (int i = 0; i < 2; ++i) {
-    Process::ProverHandle& handle = Tpa::get_handle(command);
+    Process::ProverHandle& handle = Tpa::get_handle(command, trace);
     shells.push_back(handle.pid);
-    Process::tell(handle, "(VAR X0)");
-    Process::tell(handle, "(RULES \nf(X0) -> X0)");
-    EXPECT_EQ(Tpa::ask(handle), CheckerStatus::YES);
+    Process::tell(handle, "(VAR X0)", trace);
+    Process::tell(handle, "(RULES \nf(X0) -> X0)", trace);
+    EXPECT_EQ(Tpa::ask(handle, summary), CheckerStatus::YES);
     EXPECT_FALSE(Tpa::tpa_process.has_value());
     EXPECT_TRUE(FakeProvers::reaped(shells.back()));
   }
@@ -118,11 +120,11 @@ TEST_F(TpaClient, AProverThatEndsItsOutputBeforeAnsweringIsAnEndOfFileFailure) {
 
 TEST_F(TpaClient, AProverThatExitedBeforeReadingIsABrokenPipe) {
   const std::string command = misbehaving("--tpa --mode exit-before-reading");
-  Process::ProverHandle& handle = Tpa::get_handle(command);
+  Process::ProverHandle& handle = Tpa::get_handle(command, trace);
   FakeProvers::wait_until_exited(handle.pid);
-  Process::tell(handle, "(VAR X0)");
+  Process::tell(handle, "(VAR X0)", trace);
   try {
-    Tpa::ask(handle);
+    Tpa::ask(handle, summary);
     FAIL() << "no failure";
   } catch (const Korvath::Failure& f) {
     EXPECT_EQ(f.message(), "The termination prover `" + command +
