@@ -237,6 +237,9 @@ struct Settings {
   // staying an equation), and search the branches best-first, when the run is to give a complete
   // system; else take the first of them.
   bool branch = true;
+  // The order the run starts from (an LPO or KBO whose precedence is given); none: the empty
+  // precedence.
+  std::optional<Ordering::Order> order = std::nullopt;
 };
 
 // Runs ordered completion on the equations (axioms and hypotheses) and decides the conjectures,

@@ -297,6 +297,7 @@ class Engine {
   // Puts the axioms (and the hypotheses of existential goals) into the queue.  returns: decided
   // when they decide every conjecture already, else working.
   State start() {
+    if (settings_.order) system_.order = *settings_.order;
     checked_axioms_ = axioms_;
     for (const Goal& g : goals_)
       if (g.existential) {

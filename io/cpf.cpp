@@ -74,15 +74,22 @@ std::string reasoning_input(const std::vector<Terms::Equation>& equations,
       equations_element(equations) + element("equation", term(goal.lhs) + term(goal.rhs)));
 }
 
-std::string completion_element(const std::vector<Terms::Equation>& equations,
-                               const Completed& completed) {
+// The lemmas as the first entries of a conversion with history.
+std::string lemma_entries(const std::vector<Conversion::Lemma>& lemmas) {
+  std::string out;
+  for (const Conversion::Lemma& l : lemmas)
+    out += element("ruleSubsumptionProof", rule(l.equation) + conversion(l.equation.lhs, l.steps));
+  return out;
+}
+
+std::string completion_element(const Completed& completed) {
   const std::vector<TrsOutput::VariableNames> names = TrsOutput::tidy_names(completed.rules);
-  std::string simulated;
+  std::string simulated = lemma_entries(completed.lemmas);
   for (size_t i = 0; i < completed.rules.size(); ++i)
     simulated +=
-        element("ruleSubsumptionProof", rule(completed.rules[i], &names[i]) +
-                                            conversion(equations, completed.rules[i].lhs,
-                                                       completed.rule_conversions[i], &names[i]));
+        element("ruleSubsumptionProof",
+                rule(completed.rules[i], &names[i]) +
+                    conversion(completed.rules[i].lhs, completed.rule_conversions[i], &names[i]));
   return element("completionProof",
                  element("wcrProof", "<joinableCriticalPairsAuto/>") + completed.termination_proof +
                      element("equivalenceProof", element("subsumptionProof", simulated)));
@@ -108,12 +115,11 @@ std::string rules(const std::vector<Terms::Rule>& rs) {
   return element("rules", out);
 }
 
-std::string conversion(const std::vector<Terms::Equation>& axioms, const Terms::Term& start,
-                       const std::vector<Conversion::AxiomStep>& steps,
+std::string conversion(const Terms::Term& start, const std::vector<Conversion::Step>& steps,
                        const TrsOutput::VariableNames* names) {
   std::string out = element("startTerm", term(start, names));
-  for (const Conversion::AxiomStep& s : steps)
-    out += element("equationStep", position(s.position) + rule(axioms[s.axiom]) +
+  for (const Conversion::Step& s : steps)
+    out += element("equationStep", position(s.position) + rule(s.equation) +
                                        (s.left_to_right ? "<leftRight/>" : "<rightLeft/>") +
                                        term(s.term, names));
   return element("conversion", out);
@@ -121,16 +127,22 @@ std::string conversion(const std::vector<Terms::Equation>& axioms, const Terms::
 
 std::string equational_proof(const std::vector<Terms::Equation>& equations,
                              const Terms::Equation& goal,
-                             const std::vector<Conversion::AxiomStep>& steps) {
-  return document(reasoning_input(equations, goal),
-                  element("equationalProof", conversion(equations, goal.lhs, steps)));
+                             const std::vector<Conversion::Lemma>& lemmas,
+                             const std::vector<Conversion::Step>& steps) {
+  // The certifier looks for the goal itself among the entries.
+  return document(
+      reasoning_input(equations, goal),
+      element("equationalProof",
+              element("subsumptionProof",
+                      lemma_entries(lemmas) + element("ruleSubsumptionProof",
+                                                      rule(goal) + conversion(goal.lhs, steps)))));
 }
 
 std::string completion_proof(const std::vector<Terms::Equation>& equations,
                              const Completed& completed) {
   return document(element("completionInput", equations_element(equations) +
                                                  element("trs", completed_rules(completed.rules))),
-                  completion_element(equations, completed));
+                  completion_element(completed));
 }
 
 std::string equational_disproof(const std::vector<Terms::Equation>& equations,
@@ -139,7 +151,7 @@ std::string equational_disproof(const std::vector<Terms::Equation>& equations,
       reasoning_input(equations, goal),
       element("equationalDisproof", element("completionAndNormalization",
                                             element("trs", completed_rules(completed.rules)) +
-                                                completion_element(equations, completed))));
+                                                completion_element(completed))));
 }
 
 }  // namespace Cpf

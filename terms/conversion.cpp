@@ -6,6 +6,7 @@
 // step's substitution to every term, which keeps each step a step with the same axiom.
 #include "terms/conversion.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "terms/cp.hpp"
@@ -138,7 +139,86 @@ class Expander {
   std::unordered_map<long, std::optional<std::vector<AxiomStep>>> done_;
 };
 
+// returns: t with every constant named in constants replaced by the variable at the same index.
+Term replaced(const Term& t, const std::vector<Terms::Name>& constants,
+              const std::vector<Term>& variables) {
+  if (t.is_var() || constants.empty()) return t;
+  if (t.arity() == 0) {
+    for (size_t i = 0; i < constants.size(); ++i)
+      if (t.name() == constants[i]) return variables[i];
+    return t;
+  }
+  std::vector<Term> args;
+  bool changed = false;
+  for (const Term& a : t.args()) {
+    args.push_back(replaced(a, constants, variables));
+    changed = changed || !(args.back() == a);
+  }
+  return changed ? Terms::app(t.name(), std::move(args)) : t;
+}
+
 }  // namespace
+
+Lemmas::Lemmas(const std::vector<Terms::Equation>& axioms,
+               const std::vector<Derivation::Fact>& facts, std::vector<Terms::Name> fresh_constants)
+    : axioms_(axioms), facts_(facts), fresh_constants_(std::move(fresh_constants)) {}
+
+std::optional<std::vector<Step>> Lemmas::chain(const Term& start,
+                                               const std::vector<Derivation::Step>& steps,
+                                               const std::function<Term(const Term&)>& rename) {
+  // The facts needed and not yet stated, found without recursion (derivations nest deeply); a
+  // fact uses only facts numbered before it, so stating them by number states every lemma after
+  // the ones it uses.
+  std::vector<long> needed, work;
+  std::unordered_map<long, bool> seen;
+  for (const Derivation::Step& step : steps) work.push_back(step.fact);
+  while (!work.empty()) {
+    const long fact = work.back();
+    work.pop_back();
+    if (stated_.count(fact) != 0 || !seen.emplace(fact, true).second) continue;
+    needed.push_back(fact);
+    for (const Derivation::Step& step : facts_[fact].steps) work.push_back(step.fact);
+  }
+  std::sort(needed.begin(), needed.end());
+  for (long fact : needed) stated_.emplace(fact, state(fact));
+
+  std::vector<Step> out;
+  Term current = start;
+  for (const Derivation::Step& step : steps) {
+    const std::optional<Located> at = locate(facts_[step.fact].equation, current, step.term);
+    const std::optional<std::pair<Terms::Equation, bool>>& used = stated_.at(step.fact);
+    if (!at || !used) return std::nullopt;
+    out.push_back(
+        Step{at->position, used->first, at->left_to_right == used->second, rename(step.term)});
+    current = step.term;
+  }
+  return out;
+}
+
+std::optional<std::pair<Terms::Equation, bool>> Lemmas::state(long fact) {
+  const Derivation::Fact& f = facts_[fact];
+  if (f.axiom) {
+    Terms::Substitution sigma;
+    for (const Terms::Equation& a : axioms_) {
+      if (match_pair(a.lhs, a.rhs, f.equation.lhs, f.equation.rhs, sigma))
+        return std::make_pair(a, true);
+      if (match_pair(a.rhs, a.lhs, f.equation.lhs, f.equation.rhs, sigma))
+        return std::make_pair(a, false);
+    }
+    return std::nullopt;
+  }
+  // Fresh variables for the fresh constants: above every suffix of the chain's terms.
+  long top = std::max(f.equation.lhs.max_suffix(), f.equation.rhs.max_suffix());
+  for (const Derivation::Step& step : f.steps) top = std::max(top, step.term.max_suffix());
+  std::vector<Term> variables;
+  for (const Terms::Name& c : fresh_constants_) variables.push_back(Terms::var(c.str(), top + 1));
+  const auto general = [&](const Term& t) { return replaced(t, fresh_constants_, variables); };
+  const Terms::Equation equation{general(f.equation.lhs), general(f.equation.rhs)};
+  std::optional<std::vector<Step>> steps = chain(f.equation.lhs, f.steps, general);
+  if (!steps) return std::nullopt;
+  lemmas_.push_back(Lemma{equation, std::move(*steps)});
+  return std::make_pair(equation, true);
+}
 
 std::optional<std::vector<AxiomStep>> expand(const std::vector<Terms::Equation>& axioms,
                                              const std::vector<Derivation::Fact>& facts,

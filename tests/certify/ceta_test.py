@@ -32,9 +32,19 @@ CASES = [
     # A completion whose termination proof takes a path order with several symbols.
     ("group.p", ["--complete", "--cmd", "{prover}"], ["group.cpf"]),
     ("group_goal.p", ["--cmd", "{prover}"], ["group_goal-1.cpf"]),
+    # A goal that follows in a completed system: rewriting to its normal form, the rules as lemmas.
+    ("group_goal.p", ["--complete", "--cmd", "{prover}"], ["group_goal.cpf", "group_goal-1.cpf"]),
     ("group_goal.p", ["--ordered", "--cmd", "{prover} --certificate"], ["group_goal-1.cpf"]),
     ("commutative_goal.p", ["--ordered", "--cmd", "{prover} --certificate"],
      ["commutative_goal-1.cpf"]),
+    # Ordered completion that leaves no equation: a convergent system, each rule with the
+    # derivation of its own fact; and a goal disproved through such a system.
+    ("group.p", ["--ordered", "--complete", "--cmd", "{prover} --certificate"], ["group.cpf"]),
+    ("idempotent_counter.p", ["--ordered", "--cmd", "{prover} --certificate"],
+     ["idempotent_counter.cpf", "idempotent_counter-1.cpf"]),
+    # A ground-complete system that keeps an equation has no document, nor its disproofs: the
+    # certifier would need the whole run of ordered completion, with a Knuth-Bendix order.
+    ("commutative_counter.p", ["--ordered", "--cmd", "{prover} --certificate"], []),
     # Only the winner's documents arrive.
     ("group_goal.p", ["--auto", "--cmd", "{prover}"], ["group_goal-1.cpf"]),
 ]
