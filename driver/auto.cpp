@@ -7,6 +7,8 @@
 // result (exit status 0: a complete system, or every conjecture decided) wins: the other is sent
 // SIGTERM, on which its own exit path stops its termination prover, and is reaped.  The winner's
 // output is then passed on unchanged, after one line on standard error naming its discipline.
+// Under --complete, a ground completion that keeps equations waits for the standard child, whose
+// convergent system is the better answer, and wins only when that one ends without a result.
 // When neither gives a result, the standard discipline's output and exit status stand, as if it
 // had run alone: a time-out ends the program with status 1, a fatal error with 2.
 //
@@ -133,6 +135,24 @@ bool gave_result(const Child& child) {
   return child.status >= 0 && WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0;
 }
 
+// returns: the file open at fd holds text.
+bool file_contains(int fd, const std::string& text) {
+  std::string content;
+  char buffer[65536];
+  off_t offset = 0;
+  for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, offset)) > 0; offset += n)
+    content.append(buffer, static_cast<size_t>(n));
+  return content.find(text) != std::string::npos;
+}
+
+// A ground completion that keeps equations answers --complete less well than a convergent system:
+// it waits for the standard run and is shown only when that one ends without a result.
+bool weaker_result(const Child& child, const Prefs::Settings& settings) {
+  const std::string ground = "******* GROUND COMPLETION *******";
+  return child.ordered && settings.complete &&
+         (file_contains(child.err, ground) || file_contains(child.out, ground));
+}
+
 // Stops a child still running: SIGTERM, then SIGKILL when it has not ended within five seconds.
 void stop(Child& child, int slot) {
   if (child.status >= 0) return;
@@ -224,7 +244,7 @@ void go_auto(const std::string& path, const Prefs::Settings& settings, RunState&
   Child children[2];
   children[1].ordered = true;
   for (int i = 0; i < 2; ++i) start(children[i], i, path, settings, state);
-  int winner = -1;
+  int winner = -1, fallback = -1;
   while (winner < 0 && (children[0].status < 0 || children[1].status < 0)) {
     int status = 0;
     const pid_t pid = waitpid(-1, &status, 0);
@@ -236,9 +256,14 @@ void go_auto(const std::string& path, const Prefs::Settings& settings, RunState&
       if (children[i].pid == pid) {
         children[i].status = status;
         running_children[i] = -1;
-        if (gave_result(children[i])) winner = i;
+        if (!gave_result(children[i])) continue;
+        if (children[1 - i].status < 0 && weaker_result(children[i], settings))
+          fallback = i;
+        else
+          winner = i;
       }
   }
+  if (winner < 0) winner = fallback;
   for (int i = 0; i < 2; ++i) stop(children[i], i);
   const Child& shown = children[winner < 0 ? 0 : winner];
   if (settings.szs) Szs::drop_file();
