@@ -226,6 +226,9 @@ std::vector<Pair> ground_check_failures(const System& system,
                                         const std::vector<Derivation::Fact>& facts,
                                         const std::vector<long>& axioms);
 
+// The line that opens the report of a ground-complete system that keeps equations.
+inline constexpr const char* kGroundCompletionBanner = "******* GROUND COMPLETION *******";
+
 // How a run reports and orients.
 struct Settings {
   bool report = true;      // verdicts and the system on the standard channels

@@ -838,7 +838,7 @@ class Engine {
     using Debug::Level;
     const bool ground = !system_.equations.empty();
     Debug::maybe_debug(Level::quiet,
-                       ground ? "******* GROUND COMPLETION *******" : "******* COMPLETION *******");
+                       ground ? kGroundCompletionBanner : "******* COMPLETION *******");
     if (!system_.rules.empty())
       Debug::maybe_debug(Level::quiet, Print::string_of_rules(equations_of(system_.rules)));
     for (const Entry& e : system_.equations)

@@ -35,6 +35,7 @@
 #include "base/failure.hpp"
 #include "base/prefs.hpp"
 #include "base/szs.hpp"
+#include "completion/ordered.hpp"
 #include "driver/main.hpp"
 #include "io/source_file.hpp"
 #include "termination/checker.hpp"
@@ -148,9 +149,9 @@ bool file_contains(int fd, const std::string& text) {
 // A ground completion that keeps equations answers --complete less well than a convergent system:
 // it waits for the standard run and is shown only when that one ends without a result.
 bool weaker_result(const Child& child, const Prefs::Settings& settings) {
-  const std::string ground = "******* GROUND COMPLETION *******";
+  const std::string banner = Ordered::kGroundCompletionBanner;
   return child.ordered && settings.complete &&
-         (file_contains(child.err, ground) || file_contains(child.out, ground));
+         (file_contains(child.err, banner) || file_contains(child.out, banner));
 }
 
 // Stops a child still running: SIGTERM, then SIGKILL when it has not ended within five seconds.
